@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
+# with warnings as errors, and the MIDI tests once more under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+
+configure() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DZELTON_WERROR=ON "$@" >"$dir.configure.log" 2>&1 ||
+    { cat "$dir.configure.log"; return 1; }
+  tail -n 3 "$dir.configure.log"
+}
+
+mkdir -p build
+configure build/tsan -DZELTON_SANITIZE=thread -DZELTON_BUILD_BENCH=OFF
+cmake --build build/tsan -j "$jobs"
+(cd build/tsan && ctest -L midi -LE integration --output-on-failure -j "$jobs")
+
+configure build/asan "-DZELTON_SANITIZE=address;undefined"
+cmake --build build/asan -j "$jobs"
+(cd build/asan && ctest --output-on-failure -j "$jobs")

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "preset/PresetBytes.h"
+
+#include <filesystem>
+
+namespace zelton {
+
+// The four presets of the editor. Preset indices are 0..3 and byte indices 0..16; anything else
+// is a programming error (asserted in debug builds, never touches memory outside the blocks).
+// File operations report success so the window can show its own message; the file formats are
+// raw bytes without a header: 68 bytes for the preset file, 17 for a parameter file.
+class TsnParam {
+public:
+    TsnParam();
+
+    [[nodiscard]] std::uint8_t GetByte(int preset, int index) const;
+    void SetByte(int preset, int index, int value); // stores the low 8 bits
+
+    [[nodiscard]] const PresetBlock& Preset(int preset) const;
+
+    [[nodiscard]] bool SaveToFile(const std::filesystem::path& path) const;
+    [[nodiscard]] bool LoadFromFile(const std::filesystem::path& path);
+    [[nodiscard]] bool SavePresetToFile(int preset, const std::filesystem::path& path) const;
+    [[nodiscard]] bool LoadPresetFromFile(int preset, const std::filesystem::path& path);
+
+private:
+    std::array<PresetBlock, kPresetCount> presets_;
+};
+
+} // namespace zelton

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zelton::protocol {
+
+struct ShortMessage {
+    std::uint8_t status = 0;
+    std::uint8_t data1 = 0;
+    std::uint8_t data2 = 0;
+};
+
+// status | data1 << 8 | data2 << 16, the top byte zero.
+[[nodiscard]] std::uint32_t PackShortMessage(std::uint8_t status, std::uint8_t data1,
+                                             std::uint8_t data2);
+[[nodiscard]] ShortMessage UnpackShortMessage(std::uint32_t packed);
+// Number of bytes a status byte puts on the wire (status included): 3 for note and controller
+// messages, 2 for program change and channel pressure, and so on; 0 for a data byte.
+[[nodiscard]] int ShortMessageLength(std::uint8_t status);
+
+} // namespace zelton::protocol
