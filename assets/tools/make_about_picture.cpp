@@ -38,8 +38,7 @@ void DrawScopeTraces(QPainter& p) {
     const Trace traces[] = {
         {QColor(0, 255, 255), [](double t) { return std::sin(2 * std::numbers::pi * t * 3); }},
         {QColor(0, 255, 64), [](double t) { return 2 * (t * 4 - std::floor(t * 4)) - 1; }},
-        {QColor(255, 220, 0),
-         [](double t) { return std::fmod(t * 5, 1.0) < 0.5 ? 0.8 : -0.8; }},
+        {QColor(255, 220, 0), [](double t) { return std::fmod(t * 5, 1.0) < 0.5 ? 0.8 : -0.8; }},
         {QColor(255, 0, 255),
          [](double t) {
              const double u = std::fmod(t * 2, 1.0);

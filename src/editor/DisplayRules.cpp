@@ -14,17 +14,29 @@ constexpr std::array<int, 4> kCcBits = {0, 1, 2, 3};
 
 } // namespace
 
-bool IsOnColour(const QColor& colour) { return colour.rgb() != colours::kSilver.rgb(); }
+bool IsOnColour(const QColor& colour) {
+    return colour.rgb() != colours::kSilver.rgb();
+}
 
 QColor ToggleColour(bool on, const QColor& onColour) {
     return on ? onColour : colours::kSilver;
 }
 
-ToggleGroup TriggerGroup() { return {kTriggerBits, colours::kYellow}; }
-ToggleGroup RangeGroup() { return {kRangeBits, colours::kRed}; }
-ToggleGroup VelocityGroup() { return {kVelocityBits, colours::kBlue}; }
-ToggleGroup PitchBendGroup() { return {kPitchBendBits, colours::kGreen}; }
-ToggleGroup CcGroup() { return {kCcBits, colours::kLime}; }
+ToggleGroup TriggerGroup() {
+    return {kTriggerBits, colours::kYellow};
+}
+ToggleGroup RangeGroup() {
+    return {kRangeBits, colours::kRed};
+}
+ToggleGroup VelocityGroup() {
+    return {kVelocityBits, colours::kBlue};
+}
+ToggleGroup PitchBendGroup() {
+    return {kPitchBendBits, colours::kGreen};
+}
+ToggleGroup CcGroup() {
+    return {kCcBits, colours::kLime};
+}
 
 std::uint8_t ComposeBits(std::span<const int> bits, std::span<const bool> on) {
     unsigned byte = 0;

@@ -30,10 +30,14 @@ int ButtonNeeds(const QAbstractButton* button, QStyle::PixelMetric indicator,
 
 const QStringList& LayoutFontCandidates() {
     static const QStringList families = {
-        QStringLiteral("MS Sans Serif"),   QStringLiteral("Microsoft Sans Serif"),
-        QStringLiteral("Tahoma"),          QStringLiteral("Arial"),
-        QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
-        QStringLiteral("DejaVu Sans"),     QStringLiteral("Liberation Sans Narrow"),
+        QStringLiteral("MS Sans Serif"),
+        QStringLiteral("Microsoft Sans Serif"),
+        QStringLiteral("Tahoma"),
+        QStringLiteral("Arial"),
+        QStringLiteral("Liberation Sans"),
+        QStringLiteral("Nimbus Sans"),
+        QStringLiteral("DejaVu Sans"),
+        QStringLiteral("Liberation Sans Narrow"),
         QStringLiteral("DejaVu Sans Condensed"),
     };
     return families;

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace zelton::editor {
 
-inline constexpr int kLayoutFontPixels = 11;    // "MS Sans Serif", 8 points at 96 dpi
+inline constexpr int kLayoutFontPixels = 11; // "MS Sans Serif", 8 points at 96 dpi
 inline constexpr int kCreditFontPixels = 13;
 
 // Families tried in order: the layout's own font first, then look-alikes, then fonts that are

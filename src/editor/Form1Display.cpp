@@ -9,6 +9,7 @@
 #include "preset/ClockPresets.h"
 #include "preset/ControllerNames.h"
 #include "preset/NoteName.h"
+#include "preset/PlayMode.h"
 #include "preset/PresetBytes.h"
 #include "preset/TsnParam.h"
 
@@ -30,8 +31,7 @@ void ShowBits(const std::array<TTogglePanel*, N>& panels, const ToggleGroup& gro
     }
 }
 
-template <std::size_t N>
-std::array<bool, N> PanelsOn(const std::array<TTogglePanel*, N>& panels) {
+template <std::size_t N> std::array<bool, N> PanelsOn(const std::array<TTogglePanel*, N>& panels) {
     std::array<bool, N> on{};
     for (std::size_t i = 0; i < N; ++i) {
         on[i] = IsOnColour(panels[i]->Color());

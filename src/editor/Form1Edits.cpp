@@ -46,6 +46,8 @@ void TForm1::Panel30Click() {}
 void TForm1::Panel31Click() {}
 
 // Both firmware buttons: only the limits change; nothing is clamped, written or sent.
-void TForm1::RadioButton1Click() { ApplyFirmwareLimits(RadioButton1->isChecked()); }
+void TForm1::RadioButton1Click() {
+    ApplyFirmwareLimits(RadioButton1->isChecked());
+}
 
 } // namespace zelton::editor

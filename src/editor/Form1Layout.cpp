@@ -3,6 +3,7 @@
 
 #include "controls/TogglePanel.h"
 #include "controls/Tsnpotlab.h"
+#include "editor/Alignment.h"
 #include "editor/DisplayRules.h"
 #include "editor/EditorFont.h"
 #include "editor/LayoutParts.h"
@@ -19,15 +20,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace zelton::editor {
 
 namespace {
 
 using controls::Bevel;
-using controls::TTogglePanel;
 using controls::Tsnpotlab;
+using controls::TTogglePanel;
 
 constexpr int kToolbarHeight = 27;
 constexpr int kCreditHeight = 16;
@@ -73,10 +73,14 @@ QString Name(const char* base, int number) {
     return QString::fromLatin1(base) + QString::number(number);
 }
 
-int ListRowTop(int row) { return kListRowTop + row * kListRowStep; }
+int ListRowTop(int row) {
+    return kListRowTop + row * kListRowStep;
+}
 
 // A toggle panel sits centred on the 21-pixel row of the list beside it.
-int ToggleTop(int row) { return ListRowTop(row) + (kComboHeight - kTogglePanelSize) / 2; }
+int ToggleTop(int row) {
+    return ListRowTop(row) + (kComboHeight - kTogglePanelSize) / 2;
+}
 
 QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption,
                         const QRect& geometry, bool checked, bool captionLeft) {
@@ -107,10 +111,11 @@ void SetPicture(TSpeedButton* button, const QString& resource, QSize size, qreal
 } // namespace
 
 TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, QWidget* parent)
-    : QWidget(parent), store_(store), service_(service), paths_(std::move(paths)), MidiInput1(service),
-      MidiOutput1(service),
-      OpenDialog1{QStringLiteral("Open ZELTON V3 Parameter File"),
-                  QStringLiteral("ZEL Parameter file (*.ZN3);;All files (*.*)")},
+    : QWidget(parent), store_(store), service_(service), paths_(std::move(paths)),
+      MidiInput1(service),
+      MidiOutput1(service), OpenDialog1{QStringLiteral("Open ZELTON V3 Parameter File"),
+                                        QStringLiteral(
+                                            "ZEL Parameter file (*.ZN3);;All files (*.*)")},
       SaveDialog1{QStringLiteral("Save ZELTON v3 Parameter File"),
                   QStringLiteral("ZLE Parameter File (*.ZN3) ;;All Files (*.*)")} {
     setObjectName(QStringLiteral("Form1"));
@@ -143,9 +148,6 @@ void TForm1::BuildLayout() {
 
     PageControl1 = new TPageControl(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(PageControl1);
 
     TabSheet2 = PageControl1->AddPage(QStringLiteral("TabSheet2"), QStringLiteral("Config"));
     TabSheet3 = PageControl1->AddPage(QStringLiteral("TabSheet3"), QStringLiteral("MIDI"));
@@ -157,18 +159,20 @@ void TForm1::BuildLayout() {
 
     resize(kClientSize);
     move(kLayoutPosition);
+    PageControl1->setGeometry(rect());
+    PageControl1->LayOutPages();
+}
+
+void TForm1::resizeEvent(QResizeEvent* /*event*/) {
+    PageControl1->setGeometry(rect());
 }
 
 void TForm1::BuildConfigPage(QWidget* page) {
-    Panel8 = MakePanel(page, QStringLiteral("Panel8"), PanelBevel::LoweredOuter,
-                       colours::kSilver);
-    Panel8->setFixedHeight(kToolbarHeight);
+    Panel8 = MakePanel(page, QStringLiteral("Panel8"), PanelBevel::LoweredOuter, colours::kSilver);
+    Panel8->resize(Panel8->width(), kToolbarHeight);
+    SetAlign(Panel8, Align::Top);
     Panel3 = MakePanel(page, QStringLiteral("Panel3"), PanelBevel::LoweredInner);
-    auto* stack = new QVBoxLayout(page);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->addWidget(Panel8);
-    stack->addWidget(Panel3, 1);
+    SetAlign(Panel3, Align::Client);
 
     BuildToolbar(Panel8);
     BuildMasterGroups(Panel3);
@@ -216,9 +220,9 @@ void TForm1::BuildToolbar(QFrame* toolbar) {
 
     constexpr std::array<int, 4> kPresetButtonLeft = {232, 257, 282, 307};
     for (int i = 0; i < 4; ++i) {
-        auto* button = new TSpeedButton(toolbar, Name("spdPar", i + 1),
-                                        kPresetButtonLeft[static_cast<std::size_t>(i)],
-                                        kToolbarButtonTop);
+        auto* button =
+            new TSpeedButton(toolbar, Name("spdPar", i + 1),
+                             kPresetButtonLeft[static_cast<std::size_t>(i)], kToolbarButtonTop);
         button->setText(QString::number(i + 1));
         button->setFont(bold);
         SetHint(button, QStringLiteral("Preset #") + QString::number(i + 1));
@@ -244,40 +248,98 @@ void TForm1::BuildMasterGroups(QWidget* content) {
     QGroupBox* master = MakeGroupBox(content, QStringLiteral("GroupBox19"),
                                      QStringLiteral("Master"), {4, 4, 109, 85});
     MakeLabel(master, QStringLiteral("Mode"), kRowLabelLeft, 18, 48);
-    snpotlab2 = MakeValueLabel(master, {QStringLiteral("snpotlab2"), QStringLiteral("Panel7"),
-                                        {62, 16, 38, 16}, {36, 14}, windowText, kGreen, kLime,
-                                        QStringLiteral("Mono"), 0, 0, 4, 25, hints::kPlayMode});
+    snpotlab2 = MakeValueLabel(master, {QStringLiteral("snpotlab2"),
+                                        QStringLiteral("Panel7"),
+                                        {62, 16, 38, 16},
+                                        {36, 14},
+                                        windowText,
+                                        kGreen,
+                                        kLime,
+                                        QStringLiteral("Mono"),
+                                        0,
+                                        0,
+                                        4,
+                                        25,
+                                        hints::kPlayMode});
     Panel7 = master->findChild<QFrame*>(QStringLiteral("Panel7"));
     MakeLabel(master, QStringLiteral("Channel"), kRowLabelLeft, 38, 52);
-    snpotlab4 = MakeValueLabel(master, {QStringLiteral("snpotlab4"), QStringLiteral("Panel11"),
-                                        {66, 36, 27, 16}, {25, 13}, kBlack, kBlack, kAqua,
-                                        QStringLiteral("1"), 1, 1, 16, 32, hints::kChannel});
+    snpotlab4 = MakeValueLabel(master, {QStringLiteral("snpotlab4"),
+                                        QStringLiteral("Panel11"),
+                                        {66, 36, 27, 16},
+                                        {25, 13},
+                                        kBlack,
+                                        kBlack,
+                                        kAqua,
+                                        QStringLiteral("1"),
+                                        1,
+                                        1,
+                                        16,
+                                        32,
+                                        hints::kChannel});
     MakeLabel(master, QStringLiteral("NoteRef"), kRowLabelLeft, 58, 48);
-    snpotlab6 = MakeValueLabel(master, {QStringLiteral("snpotlab6"), QStringLiteral("Panel12"),
-                                        {62, 56, 37, 16}, {32, 13}, windowText, kBlack, kAqua,
-                                        QStringLiteral("12"), 12, 0, 127, 150, hints::kNoteRef});
+    snpotlab6 = MakeValueLabel(master, {QStringLiteral("snpotlab6"),
+                                        QStringLiteral("Panel12"),
+                                        {62, 56, 37, 16},
+                                        {32, 13},
+                                        windowText,
+                                        kBlack,
+                                        kAqua,
+                                        QStringLiteral("12"),
+                                        12,
+                                        0,
+                                        127,
+                                        150,
+                                        hints::kNoteRef});
 
     QGroupBox* clock = MakeGroupBox(content, QStringLiteral("GroupBox18"),
                                     QStringLiteral("MIDI Clock "), {116, 4, 109, 85});
     MakeLabel(clock, QStringLiteral("Divide by"), kRowLabelLeft, 18, 52);
-    snpotlab3 = MakeValueLabel(clock, {QStringLiteral("snpotlab3"), QStringLiteral("Panel10"),
-                                       {66, 16, 27, 16}, {25, 13}, kBlack, kBlack, kAqua,
-                                       QStringLiteral("24"), 24, 0, 255, 96, hints::kDivider});
-    ComboBox1 = MakeComboBox(clock, QStringLiteral("ComboBox1"), kRowLabelLeft, 42, 85,
-                             hints::kBpmPresets);
+    snpotlab3 = MakeValueLabel(clock, {QStringLiteral("snpotlab3"),
+                                       QStringLiteral("Panel10"),
+                                       {66, 16, 27, 16},
+                                       {25, 13},
+                                       kBlack,
+                                       kBlack,
+                                       kAqua,
+                                       QStringLiteral("24"),
+                                       24,
+                                       0,
+                                       255,
+                                       96,
+                                       hints::kDivider});
+    ComboBox1 =
+        MakeComboBox(clock, QStringLiteral("ComboBox1"), kRowLabelLeft, 42, 85, hints::kBpmPresets);
 
     QGroupBox* triggers = MakeGroupBox(content, QStringLiteral("GroupBox6"),
                                        QStringLiteral("Triggers"), {228, 5, 105, 84});
     MakeLabel(triggers, QStringLiteral("Duration"), kRowLabelLeft, 18, 52);
-    snpotlab11 =
-        MakeValueLabel(triggers, {QStringLiteral("snpotlab11"), QStringLiteral("Panel9"),
-                                  {66, 16, 27, 16}, {25, 13}, kBlack, kBlack, kAqua,
-                                  QStringLiteral("1"), 1, 1, 255, 96, hints::kDuration});
+    snpotlab11 = MakeValueLabel(triggers, {QStringLiteral("snpotlab11"),
+                                           QStringLiteral("Panel9"),
+                                           {66, 16, 27, 16},
+                                           {25, 13},
+                                           kBlack,
+                                           kBlack,
+                                           kAqua,
+                                           QStringLiteral("1"),
+                                           1,
+                                           1,
+                                           255,
+                                           96,
+                                           hints::kDuration});
     MakeLabel(triggers, QStringLiteral("Thresh."), kRowLabelLeft, 38, 52);
-    snpotlab12 =
-        MakeValueLabel(triggers, {QStringLiteral("snpotlab12"), QStringLiteral("Panel18"),
-                                  {66, 36, 27, 16}, {25, 13}, windowText, kBlack, kAqua,
-                                  QStringLiteral("12"), 12, 0, 255, 96, hints::kThreshold});
+    snpotlab12 = MakeValueLabel(triggers, {QStringLiteral("snpotlab12"),
+                                           QStringLiteral("Panel18"),
+                                           {66, 36, 27, 16},
+                                           {25, 13},
+                                           windowText,
+                                           kBlack,
+                                           kAqua,
+                                           QStringLiteral("12"),
+                                           12,
+                                           0,
+                                           255,
+                                           96,
+                                           hints::kThreshold});
     MakeLabel(triggers, QStringLiteral("Gate 5 "), kRowLabelLeft, 58, 52);
     Panel2 = MakeToggle(triggers, QStringLiteral("Panel2"), 73, 58, kSilver, hints::kGate5,
                         Bevel::LoweredInner);
@@ -287,8 +349,8 @@ void TForm1::BuildMasterGroups(QWidget* content) {
 
 void TForm1::BuildDacGroup(QWidget* content) {
     using namespace colours;
-    QGroupBox* dac =
-        MakeGroupBox(content, QStringLiteral("GroupBox7"), QStringLiteral("DAC"), {4, 92, 257, 125});
+    QGroupBox* dac = MakeGroupBox(content, QStringLiteral("GroupBox7"), QStringLiteral("DAC"),
+                                  {4, 92, 257, 125});
     MakeLabel(dac, QStringLiteral("Cc"), 6, 15, 20);
     MakeLabel(dac, QStringLiteral("PB VL "), 190, 15, 38);
     MakeLabel(dac, QStringLiteral("5V"), 231, 15, 20);
@@ -300,11 +362,11 @@ void TForm1::BuildDacGroup(QWidget* content) {
     constexpr int kRangeLeft = 232;
     for (int row = 0; row < 4; ++row) {
         const auto r = static_cast<std::size_t>(row);
-        ccPanels[r] = MakeToggle(dac, Name("Panel", 28 + row), kCcLeft, ToggleTop(row),
-                                 faceColour_, QString(), Bevel::LoweredInner);
-        cvLists[r] = MakeComboBox(dac, Name("ComboBox", 2 + row), kListLeft, ListRowTop(row),
-                                  kCvListWidth,
-                                  QStringLiteral("MIDI CC assigned to CV") + QString::number(row));
+        ccPanels[r] = MakeToggle(dac, Name("Panel", 28 + row), kCcLeft, ToggleTop(row), faceColour_,
+                                 QString(), Bevel::LoweredInner);
+        cvLists[r] =
+            MakeComboBox(dac, Name("ComboBox", 2 + row), kListLeft, ListRowTop(row), kCvListWidth,
+                         QStringLiteral("MIDI CC assigned to CV") + QString::number(row));
         cvLists[r]->setMaxVisibleItems(kListDropDownCount);
     }
     Panel24 = MakeToggle(dac, QStringLiteral("Panel24"), kPitchBendLeft, ToggleTop(1), kSilver,
@@ -342,10 +404,9 @@ void TForm1::BuildGateGroup(QWidget* content) {
     std::array<TTogglePanel*, 4> triggers{};
     for (int row = 0; row < 4; ++row) {
         const auto r = static_cast<std::size_t>(row);
-        gateLists[r] = MakeComboBox(gate, Name("ComboBox", 6 + row), kListLeft, ListRowTop(row),
-                                    kGateListWidth,
-                                    QStringLiteral("MIDI CC assigned to GATE") +
-                                        QString::number(row));
+        gateLists[r] = MakeComboBox(
+            gate, Name("ComboBox", 6 + row), kListLeft, ListRowTop(row), kGateListWidth,
+            QStringLiteral("MIDI CC assigned to GATE") + QString::number(row));
         gateLists[r]->setMaxVisibleItems(kListDropDownCount);
         triggers[r] = MakeToggle(gate, triggerNames[r], kTriggerLeft, ToggleTop(row), kSilver,
                                  hints::kTriggerMode, Bevel::LoweredInner);
@@ -359,9 +420,7 @@ void TForm1::BuildGateGroup(QWidget* content) {
 void TForm1::BuildMidiPage(QWidget* page) {
     using namespace colours;
     QFrame* panel4 = MakePanel(page, QStringLiteral("Panel4"), PanelBevel::LoweredOuter);
-    auto* fill = new QVBoxLayout(page);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(panel4);
+    SetAlign(panel4, Align::Client);
 
     QGroupBox* devices = MakeGroupBox(panel4, QStringLiteral("GroupBox4"),
                                       QStringLiteral("Devices"), {5, 1, 328, 112});
@@ -376,9 +435,18 @@ void TForm1::BuildMidiPage(QWidget* page) {
     QGroupBox* patchBay = MakeGroupBox(panel4, QStringLiteral("GroupBox2"),
                                        QStringLiteral("KTZ2 Control"), {336, 1, 129, 112});
     MakeLabel(patchBay, QStringLiteral("Input"), 10, 24, 36);
-    snpotlab1 = MakeValueLabel(patchBay, {QStringLiteral("snpotlab1"), QStringLiteral("Panel5"),
-                                          {50, 22, 27, 16}, {25, 13}, kBlack, kBlack, kAqua,
-                                          QStringLiteral("2"), 2, 0, 7, 80,
+    snpotlab1 = MakeValueLabel(patchBay, {QStringLiteral("snpotlab1"),
+                                          QStringLiteral("Panel5"),
+                                          {50, 22, 27, 16},
+                                          {25, 13},
+                                          kBlack,
+                                          kBlack,
+                                          kAqua,
+                                          QStringLiteral("2"),
+                                          2,
+                                          0,
+                                          7,
+                                          80,
                                           hints::kInputSelector});
     SpeedButton5 = new TSpeedButton(patchBay, QStringLiteral("SpeedButton5"), 92, 17);
     SetPicture(SpeedButton5, pictures::kMidiSocket, kToolbarPictureSize, devicePixelRatioF());
@@ -391,26 +459,24 @@ void TForm1::BuildMidiPage(QWidget* page) {
 
     QGroupBox* firmware = MakeGroupBox(panel4, QStringLiteral("GroupBox3"),
                                        QStringLiteral("Firmware v3.x"), {6, 116, 185, 129});
-    RadioButton1 = MakeRadioButton(firmware, QStringLiteral("RadioButton1"),
-                                   QStringLiteral("PIC 18F2320 - 40MHz"),
-                                   {12, 28, 165, kCheckHeight}, false);
-    RadioButton2 = MakeRadioButton(firmware, QStringLiteral("RadioButton2"),
-                                   QStringLiteral("PIC 16F876   - 20MHz"),
-                                   {12, 56, 165, kCheckHeight}, true);
+    RadioButton1 =
+        MakeRadioButton(firmware, QStringLiteral("RadioButton1"),
+                        QStringLiteral("PIC 18F2320 - 40MHz"), {12, 28, 165, kCheckHeight}, false);
+    RadioButton2 =
+        MakeRadioButton(firmware, QStringLiteral("RadioButton2"),
+                        QStringLiteral("PIC 16F876   - 20MHz"), {12, 56, 165, kCheckHeight}, true);
 }
 
 void TForm1::BuildAboutPage(QWidget* page) {
     using namespace colours;
     QFrame* panel1 = MakePanel(page, QStringLiteral("Panel1"), PanelBevel::None);
-    auto* fill = new QVBoxLayout(page);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(panel1);
+    SetAlign(panel1, Align::Client);
 
     auto* picture = new QLabel(panel1);
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setPixmap(QPixmap::fromImage(AboutPicture()));
-    picture->setMinimumSize(0, 0);
+    SetAlign(picture, Align::Client);
 
     auto* logo = new QLabel(picture);
     logo->setObjectName(QStringLiteral("Image2"));
@@ -419,7 +485,8 @@ void TForm1::BuildAboutPage(QWidget* page) {
 
     auto* credit = new QLabel(kCreditText + texts::kVersion, panel1);
     credit->setObjectName(QStringLiteral("Label2"));
-    credit->setFixedHeight(kCreditHeight);
+    credit->resize(credit->width(), kCreditHeight);
+    SetAlign(credit, Align::Bottom);
     credit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont creditFont;
     creditFont.setPixelSize(kCreditFontPixels);
@@ -429,25 +496,17 @@ void TForm1::BuildAboutPage(QWidget* page) {
     p.setColor(QPalette::WindowText, kAqua);
     credit->setPalette(p);
     credit->setAutoFillBackground(true);
-
-    auto* stack = new QVBoxLayout(panel1);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->addWidget(picture, 1);
-    stack->addWidget(credit);
 }
 
 void TForm1::BindHandlers() {
     auto click = [this](QAbstractButton* button, void (TForm1::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, Guarded([this, handler] {
-                    (this->*handler)();
-                }));
+        connect(button, &QAbstractButton::clicked, this,
+                Guarded([this, handler] { (this->*handler)(); }));
     };
     // activated: a choice of the user; selecting an entry from code raises nothing.
     auto choose = [this](QComboBox* list, void (TForm1::*handler)()) {
-        connect(list, &QComboBox::activated, this, Guarded([this, handler] {
-                    (this->*handler)();
-                }));
+        connect(list, &QComboBox::activated, this,
+                Guarded([this, handler] { (this->*handler)(); }));
     };
     auto change = [this](Tsnpotlab* label, void (TForm1::*handler)()) {
         label->OnChange = Guarded([this, handler] { (this->*handler)(); });

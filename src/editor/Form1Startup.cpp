@@ -43,7 +43,9 @@ public:
 
 } // namespace
 
-QString TForm1::PresetFilePath() const { return editor::PresetFilePath(paths_); }
+QString TForm1::PresetFilePath() const {
+    return editor::PresetFilePath(paths_);
+}
 
 void TForm1::FormCreate() {
     FillLists();
@@ -126,7 +128,9 @@ void TForm1::EnumerateDevices() {
     }
 }
 
-bool TForm1::InputSideHasNoDevice() const { return noInputDevice_; }
+bool TForm1::InputSideHasNoDevice() const {
+    return noInputDevice_;
+}
 
 void TForm1::OpenPorts() {
     // With no input device at all there is nothing to pick, so the input stays closed without
@@ -151,9 +155,13 @@ void TForm1::ReopenPorts() {
     OpenPorts();
 }
 
-void TForm1::cmbInputChange() { ReopenPorts(); }
+void TForm1::cmbInputChange() {
+    ReopenPorts();
+}
 
-void TForm1::cmbOutputChange() { ReopenPorts(); }
+void TForm1::cmbOutputChange() {
+    ReopenPorts();
+}
 
 void TForm1::LoadPresetFile() {
     const QString path = PresetFilePath();

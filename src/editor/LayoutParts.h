@@ -32,23 +32,23 @@ inline constexpr int kListDropDownCount = 32;
                                 const QColor& colour);
 // A label in a slot of the given width, so a font change never moves its neighbours.
 QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int width);
-[[nodiscard]] QGroupBox* MakeGroupBox(QWidget* parent, const QString& name,
-                                      const QString& caption, const QRect& geometry);
+QGroupBox* MakeGroupBox(QWidget* parent, const QString& name, const QString& caption,
+                        const QRect& geometry);
 
 // A drop-down list with an edit field whose typed text never adds an item.
-[[nodiscard]] QComboBox* MakeComboBox(QWidget* parent, const QString& name, int x, int y,
-                                      int width, const QString& hint = {});
+[[nodiscard]] QComboBox* MakeComboBox(QWidget* parent, const QString& name, int x, int y, int width,
+                                      const QString& hint = {});
 
-[[nodiscard]] controls::TTogglePanel* MakeToggle(QWidget* parent, const QString& name, int x,
-                                                 int y, const QColor& colour,
-                                                 const QString& hint, controls::Bevel bevel);
+[[nodiscard]] controls::TTogglePanel* MakeToggle(QWidget* parent, const QString& name, int x, int y,
+                                                 const QColor& colour, const QString& hint,
+                                                 controls::Bevel bevel);
 
 // A value label in its frame panel.
 struct ValueLabelSpec {
     QString name;
     QString frameName;
-    QRect frame;          // frame panel, position and size inside the parent
-    QSize label{25, 13};  // the label at (1, 1) inside the frame
+    QRect frame;         // frame panel, position and size inside the parent
+    QSize label{25, 13}; // the label at (1, 1) inside the frame
     QColor frameColour;
     QColor background;
     QColor text;

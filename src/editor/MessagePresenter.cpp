@@ -12,13 +12,12 @@ MessagePresenter* g_replacement = nullptr;
 } // namespace
 
 MessageAnswer DialogPresenter::Show(const Message& message) {
-    QMessageBox box(message.icon == MessageIcon::Error ? QMessageBox::Critical
-                                                       : QMessageBox::NoIcon,
-                    message.caption, message.text,
-                    message.buttons == MessageButtons::OkCancel
-                        ? QMessageBox::Ok | QMessageBox::Cancel
-                        : QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(
+        message.icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+        message.caption, message.text,
+        message.buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                                    : QMessageBox::Ok,
+        QApplication::activeWindow());
     return box.exec() == QMessageBox::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
 }
 
@@ -31,6 +30,8 @@ ScopedPresenter::ScopedPresenter(MessagePresenter& presenter) : previous_(g_repl
     g_replacement = &presenter;
 }
 
-ScopedPresenter::~ScopedPresenter() { g_replacement = previous_; }
+ScopedPresenter::~ScopedPresenter() {
+    g_replacement = previous_;
+}
 
 } // namespace zelton::editor

@@ -1,5 +1,7 @@
 #include "editor/PageControl.h"
 
+#include "editor/Alignment.h"
+
 #include <QFrame>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -31,17 +33,32 @@ void TPageControl::SetActivePage(int index) {
     pages_->setCurrentIndex(index);
 }
 
-int TPageControl::ActivePageIndex() const { return pages_->currentIndex(); }
+int TPageControl::ActivePageIndex() const {
+    return pages_->currentIndex();
+}
 
-QWidget* TPageControl::Page(int index) const { return pages_->widget(index); }
+QWidget* TPageControl::Page(int index) const {
+    return pages_->widget(index);
+}
 
-void TPageControl::resizeEvent(QResizeEvent* event) {
-    const int w = event->size().width();
-    const int h = event->size().height();
+void TPageControl::resizeEvent(QResizeEvent* /*event*/) {
+    LayOutPages();
+}
+
+void TPageControl::LayOutPages() {
+    const int w = width();
+    const int h = height();
     tabs_->setGeometry(2, 0, w - 4, kTabHeight);
     frame_->setGeometry(kPageMargin - 2, kTabHeight, w - 2 * kPageMargin + 4,
                         h - kTabHeight - kPageMargin + 2);
     pages_->setGeometry(kPageMargin, kPageTop, w - 2 * kPageMargin, h - kPageTop - kPageMargin);
+    // The stack sizes only its current page; the others get their size here, so a page has its
+    // real size (and its controls their places) before it is first shown.
+    for (int i = 0; i < pages_->count(); ++i) {
+        QWidget* page = pages_->widget(i);
+        page->setGeometry(pages_->rect());
+        ApplyAlignment(page);
+    }
 }
 
 } // namespace zelton::editor

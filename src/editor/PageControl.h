@@ -27,6 +27,9 @@ public:
     [[nodiscard]] QWidget* Page(int index) const;
     [[nodiscard]] QTabBar* Tabs() const { return tabs_; }
 
+    // Places the tabs and every page, shown or not, for the present size.
+    void LayOutPages();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -23,9 +23,8 @@ bool IsWritableDirectory(const QString& directory) {
 }
 
 QString PresetFilePath(const EditorPaths& paths) {
-    const QString directory = IsWritableDirectory(paths.programDirectory)
-                                  ? paths.programDirectory
-                                  : paths.userDataDirectory;
+    const QString directory = IsWritableDirectory(paths.programDirectory) ? paths.programDirectory
+                                                                          : paths.userDataDirectory;
     return QDir(directory).filePath(kPresetFileName);
 }
 

@@ -4,6 +4,7 @@
 #include "editor/TForm1.h"
 #include "editor/TForm10.h"
 #include "editor/TForm2.h"
+#include "editor/TopLevelError.h"
 #include "preset/TsnParam.h"
 
 #include <QApplication>
@@ -27,11 +28,19 @@ int ReportNoPresetStore() {
 }
 
 int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& paths) {
-    TForm1 form1(store, service, paths);
-    TForm2 form2(form1.LayoutFont());
-    TForm10 form10(form1.LayoutFont(), &form1);
-    form1.AttachWindows(form2, form10);
-    form1.show();
+    // A port that cannot even be created (its device cannot be queried) leaves no main window:
+    // the error is shown and the program ends.
+    std::unique_ptr<TForm1> form1;
+    try {
+        form1 = std::make_unique<TForm1>(store, service, paths);
+    } catch (...) {
+        ReportTopLevelError(std::current_exception());
+        return EXIT_FAILURE;
+    }
+    TForm2 form2(form1->LayoutFont(), form1.get());
+    TForm10 form10(form1->LayoutFont(), form1.get());
+    form1->AttachWindows(form2, form10);
+    form1->show();
     return QApplication::exec();
 }
 

@@ -12,20 +12,20 @@ namespace zelton::editor {
 
 // The remembered values in the order in which they are written and read.
 enum SettingIndex : int {
-    kSettingPX = 0,     // left edge of the main window
-    kSettingPY,         // top edge of the main window
-    kSettingRTparam,    // "Send Parameters Real Time " (boolean)
-    kSettingKtz2Merge,  // "Merge Input" (boolean)
-    kSettingKtz2Start,  // "Startup send" (boolean)
-    kSettingKtz2Input,  // patch-bay input 0..7
-    kSettingMidiIn,     // selected input device entry, -1 for none
-    kSettingMidiOut,    // selected output device entry, -1 for none
-    kSettingFirmware,   // true: PIC 18F2320, false: PIC 16F876 (boolean)
+    kSettingPX = 0,    // left edge of the main window
+    kSettingPY,        // top edge of the main window
+    kSettingRTparam,   // "Send Parameters Real Time " (boolean)
+    kSettingKtz2Merge, // "Merge Input" (boolean)
+    kSettingKtz2Start, // "Startup send" (boolean)
+    kSettingKtz2Input, // patch-bay input 0..7
+    kSettingMidiIn,    // selected input device entry, -1 for none
+    kSettingMidiOut,   // selected output device entry, -1 for none
+    kSettingFirmware,  // true: PIC 18F2320, false: PIC 16F876 (boolean)
     kSettingCount
 };
 
 inline constexpr std::array<const char*, kSettingCount> kSettingNames = {
-    "PX", "PY", "RTparam", "ktz2merge", "ktz2start", "ktz2Input", "midiIN", "midiOUT",
+    "PX",       "PY", "RTparam", "ktz2merge", "ktz2start", "ktz2Input", "midiIN", "midiOUT",
     "Fimrware", // spelt so on purpose: settings written by earlier versions use this name
 };
 
@@ -43,8 +43,12 @@ struct SettingsReading {
 };
 
 // Booleans are stored as 1 or 0 and read back as true for anything but 0.
-[[nodiscard]] constexpr int FromBool(bool value) { return value ? 1 : 0; }
-[[nodiscard]] constexpr bool ToBool(int value) { return value != 0; }
+[[nodiscard]] constexpr int FromBool(bool value) {
+    return value ? 1 : 0;
+}
+[[nodiscard]] constexpr bool ToBool(int value) {
+    return value != 0;
+}
 
 // The store of the current user, at the place the platform keeps it (tests redirect it with
 // QSettings::setPath).

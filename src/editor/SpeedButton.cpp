@@ -37,6 +37,8 @@ void TSpeedButton::SetNeverShown() {
     QToolButton::setVisible(false);
 }
 
-void TSpeedButton::setVisible(bool visible) { QToolButton::setVisible(visible && !neverShown_); }
+void TSpeedButton::setVisible(bool visible) {
+    QToolButton::setVisible(visible && !neverShown_);
+}
 
 } // namespace zelton::editor

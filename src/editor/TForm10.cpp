@@ -6,6 +6,7 @@
 #include "editor/Pictures.h"
 #include "editor/WindowPlacement.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 
@@ -20,9 +21,18 @@ constexpr int kChannelCursorRange = 128;
 controls::Tsnpotlab* MakeChannelLabel(QWidget* parent, const QString& name,
                                       const QString& frameName, int x, int y) {
     using namespace colours;
-    return MakeValueLabel(parent, {name, frameName, {x, y, 27, 16}, {25, 13}, kBlack, kBlack,
-                                   kAqua, QStringLiteral("1"), kMinChannel, kMinChannel,
-                                   kMaxChannel, kChannelCursorRange,
+    return MakeValueLabel(parent, {name,
+                                   frameName,
+                                   {x, y, 27, 16},
+                                   {25, 13},
+                                   kBlack,
+                                   kBlack,
+                                   kAqua,
+                                   QStringLiteral("1"),
+                                   kMinChannel,
+                                   kMinChannel,
+                                   kMaxChannel,
+                                   kChannelCursorRange,
                                    QStringLiteral("MIDI Channel")});
 }
 
@@ -38,15 +48,17 @@ TForm10::TForm10(const QFont& font, QWidget* parent)
     setModal(true);
 
     MakeLabel(this, QStringLiteral("Actual"), 18, 21, 36)->setObjectName(QStringLiteral("Label19"));
-    potoldcan = MakeChannelLabel(this, QStringLiteral("potoldcan"), QStringLiteral("Panel37"), 56, 20);
+    potoldcan =
+        MakeChannelLabel(this, QStringLiteral("potoldcan"), QStringLiteral("Panel37"), 56, 20);
     MakeLabel(this, QStringLiteral("New"), 98, 21, 28)->setObjectName(QStringLiteral("Label1"));
-    potnewcan = MakeChannelLabel(this, QStringLiteral("potnewcan"), QStringLiteral("Panel1"), 128, 20);
+    potnewcan =
+        MakeChannelLabel(this, QStringLiteral("potnewcan"), QStringLiteral("Panel1"), 128, 20);
 
     BitBtn1 = new QPushButton(QStringLiteral("Ok"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(96, 52, 93, 25);
-    BitBtn1->setIcon(QIcon(RenderPicture(pictures::kCheckMark, kToolbarPictureSize,
-                                         devicePixelRatioF())));
+    BitBtn1->setIcon(
+        QIcon(RenderPicture(pictures::kCheckMark, kToolbarPictureSize, devicePixelRatioF())));
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -12,8 +12,7 @@ void ReportTopLevelError(std::exception_ptr error) noexcept;
 
 // Runs `action` and reports whatever it throws, so no exception crosses Qt's event loop. Every
 // handler of the windows is bound through this.
-template <class Action>
-void RunGuarded(Action&& action) noexcept {
+template <class Action> void RunGuarded(Action&& action) noexcept {
     try {
         std::forward<Action>(action)();
     } catch (...) {
@@ -22,8 +21,7 @@ void RunGuarded(Action&& action) noexcept {
 }
 
 // A callable for QObject::connect that runs `action` guarded.
-template <class Action>
-[[nodiscard]] auto Guarded(Action action) {
+template <class Action> [[nodiscard]] auto Guarded(Action action) {
     return [action = std::move(action)](auto&&...) { RunGuarded(action); };
 }
 

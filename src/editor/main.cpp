@@ -2,7 +2,7 @@
 #include "editor/PresetFileLocation.h"
 #include "editor/Program.h"
 #include "editor/SettingsStore.h"
-#include "midi/MidiService.h"
+#include "midi/rtmidi/SystemMidiService.h"
 #include "preset/TsnParam.h"
 
 #include <QStyleFactory>
