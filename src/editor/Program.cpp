@@ -1,13 +1,17 @@
 #include "editor/Program.h"
 
+#include "editor/EditorApplication.h"
 #include "editor/MessagePresenter.h"
+#include "editor/SettingsStore.h"
 #include "editor/TForm1.h"
 #include "editor/TForm10.h"
 #include "editor/TForm2.h"
 #include "editor/TopLevelError.h"
+#include "midi/rtmidi/SystemMidiService.h"
 #include "preset/TsnParam.h"
 
 #include <QApplication>
+#include <QStyleFactory>
 #include <cstdlib>
 #include <new>
 
@@ -42,6 +46,22 @@ int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& pa
     form1->AttachWindows(form2, form10);
     form1->show();
     return QApplication::exec();
+}
+
+int EditorMain(int argc, char** argv, const std::function<void(QApplication&)>& beforeWindows) {
+    std::unique_ptr<TsnParam> store = CreatePresetStore();
+    EditorApplication app(argc, argv);
+    QApplication::setOrganizationName(kSettingsOrganisation);
+    // One style everywhere: the windows are laid out in pixels.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!store) {
+        return ReportNoPresetStore();
+    }
+    if (beforeWindows) {
+        beforeWindows(app);
+    }
+    const std::unique_ptr<midi::MidiService> service = midi::CreateSystemMidiService();
+    return RunEditor(*store, *service, EditorPaths::ForThisProgram());
 }
 
 } // namespace zelton::editor

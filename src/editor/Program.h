@@ -3,6 +3,7 @@
 // the main window (which runs its start-up), the progress window, the channel dialog, the message
 // loop until the main window has closed, the store last.
 
+#include <functional>
 #include <memory>
 
 namespace zelton {
@@ -11,6 +12,8 @@ class TsnParam;
 namespace zelton::midi {
 class MidiService;
 }
+
+class QApplication;
 
 namespace zelton::editor {
 
@@ -26,5 +29,11 @@ struct EditorPaths;
 // Creates the three windows and runs the message loop until the main window has closed. Needs
 // a QApplication. Returns the loop's exit status.
 [[nodiscard]] int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& paths);
+
+// The whole program as main() runs it: store, application (title = the program's file name),
+// system MIDI service, windows, message loop. `beforeWindows` runs once the application exists;
+// tools that time the start use it to watch the program.
+int EditorMain(int argc, char** argv,
+               const std::function<void(QApplication&)>& beforeWindows = {});
 
 } // namespace zelton::editor
