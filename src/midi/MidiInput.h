@@ -56,6 +56,10 @@ public:
     void SetLoading(bool loading) { loading_ = loading; }
     [[nodiscard]] bool Loading() const { return loading_; }
 
+    // The service's text for a result code ("Specified error number is out of range" when it has
+    // none), as the port's errors carry it.
+    [[nodiscard]] std::string ErrorText(MMRESULT error) const;
+
     // Result of the last service call the port made; 0 = success.
     [[nodiscard]] std::uint16_t Error() const { return error_; }
 

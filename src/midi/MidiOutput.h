@@ -69,6 +69,10 @@ public:
     void SetLoading(bool loading) { loading_ = loading; }
     [[nodiscard]] bool Loading() const { return loading_; }
 
+    // The service's text for a result code ("Specified error number is out of range" when it has
+    // none), as the port's errors carry it.
+    [[nodiscard]] std::string ErrorText(MMRESULT error) const;
+
     // Code of the last service call that failed (0 before any failure).
     [[nodiscard]] std::uint16_t LastResult() const { return lastResult_; }
 
