@@ -7,6 +7,8 @@
 // receive buffers that Open hands to the device; each is given once.
 //
 // Everything here runs on the thread that created the port; only MidiCallback runs elsewhere.
+// Create the port after the QCoreApplication/QApplication, so that Qt's event loop handles its
+// notices (or call ProcessNotices).
 
 #include "midi/EventBuffer.h"
 #include "midi/MidiErrors.h"

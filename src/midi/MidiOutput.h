@@ -8,6 +8,9 @@
 // from Close, which waits for outstanding messages before it closes the device).
 //
 // Everything here runs on the thread that created the port; only MidiCallback runs elsewhere.
+// Create the port after the QCoreApplication/QApplication, so that Qt's event loop handles its
+// notices; without an event loop (a command-line tool) they are handled by Close and
+// ProcessNotices.
 
 #include "midi/MidiErrors.h"
 #include "midi/MidiService.h"

@@ -19,7 +19,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kMessages = 17;
 constexpr int kPauseMs = 5;
-constexpr int kAttempts = 12;
+// How long to keep trying for a send during which the server kept time. A machine that is too
+// busy for that (its non-realtime server falls behind the clock) for this long fails the test.
+constexpr auto kTryFor = std::chrono::seconds(120);
 
 // A preset whose bytes all differ, on channel 4 (byte 0 = 3).
 constexpr std::array<std::uint8_t, kMessages> kPreset = {3,  36, 7,  74, 1,    255,  11,   64,  65,
@@ -103,7 +105,10 @@ TEST(SendPresetThroughJack, TheConverterGetsTheSeventeenMessagesInOrderPaced) {
     // running late proves nothing and is repeated; one that fails while it kept time is a fault,
     // and so is a fault that every attempt shows.
     std::vector<std::string> faults;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + kTryFor;
+    int attempt = 0;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        ++attempt;
         SCOPED_TRACE(attempt);
         test::JackSink sink(ZELTON_JACK_SINK_PROGRAM, SinkClient());
         ASSERT_TRUE(sink.Start(kMessages, 20s));
@@ -120,7 +125,8 @@ TEST(SendPresetThroughJack, TheConverterGetsTheSeventeenMessagesInOrderPaced) {
         ASSERT_EQ(send.status, 0) << send.err;
         EXPECT_EQ(send.err, "");
 
-        const test::SinkReport report = sink.Finish(5s);
+        // The send is over: what has not arrived by now was lost.
+        const test::SinkReport report = sink.Finish(2s);
         Figures figures;
         faults = Check(report, sink.Rate(), sink.Period(), figures);
         if (faults.empty()) {
@@ -135,7 +141,9 @@ TEST(SendPresetThroughJack, TheConverterGetsTheSeventeenMessagesInOrderPaced) {
         }
         std::printf("attempt %d, with %u xruns: %s", attempt, report.xruns, Lines(faults).c_str());
     }
-    FAIL() << "the JACK server ran late during every send; last faults:\n" << Lines(faults);
+    FAIL() << "the JACK server ran late during every one of " << attempt << " sends in "
+           << kTryFor.count() << " s; last faults:\n"
+           << Lines(faults);
 }
 
 TEST(SendPresetThroughJack, ANameNoDeviceHasIsRefusedWithThePortsText) {
