@@ -1,0 +1,58 @@
+#include "editor/sending/PresetTransfer.h"
+
+#include "editor/sending/WaitMilliseconds.h"
+#include "preset/PresetBytes.h"
+#include "preset/TsnParam.h"
+#include "protocol/ConverterMessage.h"
+
+#include <utility>
+
+namespace zelton::editor {
+
+namespace {
+
+// Hides the progress window when the bulk send ends, however it ends.
+class ProgressShown {
+public:
+    ProgressShown(BulkSendProgress& progress, int messageCount) : progress_(progress) {
+        progress_.Show(messageCount);
+    }
+    ~ProgressShown() { progress_.Hide(); }
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
+
+private:
+    BulkSendProgress& progress_;
+};
+
+} // namespace
+
+PresetTransfer::PresetTransfer(const TsnParam& store, MessageSender& sender, WindowReadings window,
+                               BulkSendProgress& progress, Pause pause)
+    : store_(store), sender_(sender), window_(std::move(window)), progress_(progress),
+      pause_(pause ? std::move(pause) : Pause(WaitMilliseconds)) {}
+
+void PresetTransfer::SendAllParameters() {
+    const ProgressShown shown(progress_, kPresetSize);
+    for (int i = 0; i < kPresetSize; ++i) {
+        const std::uint8_t value = store_.GetByte(window_.currentPreset(), i);
+        sender_.SendParameter(window_.masterChannel(), protocol::kFirstPresetParameter + i, value);
+        progress_.Advance(i + 1);
+        pause_(kBulkSendPauseMs);
+    }
+}
+
+void PresetTransfer::RecallPreset(int preset, const std::function<void(int)>& showAndHighlight) {
+    showAndHighlight(preset);
+    if (sender_.RealTimeChecked()) {
+        SendAllParameters();
+    }
+}
+
+void PresetTransfer::WriteToFlash() {
+    sender_.SendParameterRT(window_.masterChannel(), protocol::kWriteToFlashParameter,
+                            protocol::kWriteToFlashValue);
+    pause_(kWriteToFlashPauseMs);
+}
+
+} // namespace zelton::editor
