@@ -3,6 +3,7 @@
 #include "preset/PresetBytes.h"
 
 #include <filesystem>
+#include <system_error>
 
 namespace zelton {
 
@@ -10,6 +11,10 @@ namespace zelton {
 // is a programming error (asserted in debug builds, never touches memory outside the blocks).
 // File operations report success so the window can show its own message; the file formats are
 // raw bytes without a header: 68 bytes for the preset file, 17 for a parameter file.
+//
+// Every preset starts as kStartPreset. A load reads the whole prefix it needs before it changes
+// a byte, so a file that cannot be read leaves the store as it was. A save replaces the file in
+// one step: a failed save leaves the old file as it was.
 class TsnParam {
 public:
     TsnParam();
@@ -23,6 +28,14 @@ public:
     [[nodiscard]] bool LoadFromFile(const std::filesystem::path& path);
     [[nodiscard]] bool SavePresetToFile(int preset, const std::filesystem::path& path) const;
     [[nodiscard]] bool LoadPresetFromFile(int preset, const std::filesystem::path& path);
+
+    // The same operations, telling a caller that wants to explain a failure why it failed.
+    [[nodiscard]] bool SaveToFile(const std::filesystem::path& path, std::error_code& error) const;
+    [[nodiscard]] bool LoadFromFile(const std::filesystem::path& path, std::error_code& error);
+    [[nodiscard]] bool SavePresetToFile(int preset, const std::filesystem::path& path,
+                                        std::error_code& error) const;
+    [[nodiscard]] bool LoadPresetFromFile(int preset, const std::filesystem::path& path,
+                                          std::error_code& error);
 
 private:
     std::array<PresetBlock, kPresetCount> presets_;

@@ -15,7 +15,8 @@ struct ShortMessage {
                                              std::uint8_t data2);
 [[nodiscard]] ShortMessage UnpackShortMessage(std::uint32_t packed);
 // Number of bytes a status byte puts on the wire (status included): 3 for note and controller
-// messages, 2 for program change and channel pressure, and so on; 0 for a data byte.
+// messages, 2 for program change and channel pressure, 1 for real-time messages; 0 for a data
+// byte and for the System Exclusive bytes 0xF0 and 0xF7, which never travel as a short message.
 [[nodiscard]] int ShortMessageLength(std::uint8_t status);
 
 } // namespace zelton::protocol

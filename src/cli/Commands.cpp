@@ -1,0 +1,17 @@
+#include "cli/Commands.h"
+
+#include "cli/PresetCommands.h"
+
+#include <vector>
+
+namespace zelton::cli {
+
+std::span<const Command> Commands() {
+    static const std::vector<Command> commands = {
+        ShowCommand(),
+        WireCommand(),
+    };
+    return commands;
+}
+
+} // namespace zelton::cli

@@ -1,0 +1,172 @@
+#include "preset/PresetFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelton {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+// Owns a file descriptor so every early return closes it.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    [[nodiscard]] int get() const { return fd_; }
+    [[nodiscard]] bool valid() const { return fd_ >= 0; }
+    // Closes now and reports the result: close can be the first to report a failed write.
+    [[nodiscard]] bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Opens a new file beside the target under a name no other writer uses, with the usual mode
+// 0666 less the process umask, as the target itself would have been created.
+int CreateTemporaryBeside(const fs::path& target, fs::path& temporary) {
+    static std::atomic<unsigned> counter{0};
+    const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = target.parent_path() / (stem + "." + std::to_string(counter++) + ".tmp");
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void SyncDirectory(const fs::path& directory) {
+    // Makes the rename itself durable; a failure here does not undo a successful replacement.
+    const FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        ::fsync(dir.get());
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ReadFilePrefix(const fs::path& path, std::size_t maxBytes,
+                                         std::error_code& error) {
+    error.clear();
+    // Non-blocking open so that a FIFO without a writer cannot hang the caller.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) {
+        error = LastError();
+        return {};
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        error = LastError();
+        return {};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = std::make_error_code(std::errc::is_a_directory);
+        return {};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = std::make_error_code(std::errc::not_supported);
+        return {};
+    }
+
+    std::vector<std::uint8_t> bytes(maxBytes);
+    std::size_t done = 0;
+    while (done < maxBytes) {
+        const ssize_t n = ::read(file.get(), bytes.data() + done, maxBytes - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = LastError();
+            return {};
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
+                         std::error_code& error) {
+    error.clear();
+    fs::path target = path;
+    if (fs::is_symlink(path, error)) {
+        target = fs::weakly_canonical(path, error);
+        if (error)
+            return false;
+    }
+    error.clear();
+    if (!target.has_filename()) {
+        error = std::make_error_code(std::errc::is_a_directory);
+        return false;
+    }
+    if (!target.has_parent_path())
+        target = fs::path(".") / target;
+
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) {
+        error = std::make_error_code(std::errc::is_a_directory);
+        return false;
+    }
+
+    fs::path temporary;
+    FileDescriptor file(CreateTemporaryBeside(target, temporary));
+    if (!file.valid()) {
+        error = LastError();
+        return false;
+    }
+    // Keep whatever permissions the user gave the file being replaced.
+    if (replacing && S_ISREG(old.st_mode))
+        ::fchmod(file.get(), old.st_mode & 07777);
+
+    const bool written = WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
+    if (!written)
+        error = LastError();
+    const bool closed = file.Close();
+    if (written && !closed)
+        error = LastError();
+    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        if (!error)
+            error = LastError();
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncDirectory(target.parent_path());
+    return true;
+}
+
+} // namespace zelton

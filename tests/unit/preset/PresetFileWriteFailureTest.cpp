@@ -1,0 +1,153 @@
+#include "TempDirectory.h"
+#include "preset/TsnParam.h"
+
+#include <csignal>
+#include <functional>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zelton {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::WriteBytes;
+
+constexpr int kSaveFailed = 0;
+constexpr int kSaveSucceeded = 1;
+constexpr int kCannotSetUp = 77;
+
+// Runs a save in a child process, so the test can change what only a process as a whole can
+// change (its user, its file size limit) without touching the test runner.
+int ExitStatusOfChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Tests run as root on CI, and root writes into a directory whatever its mode. The child drops to
+// the unprivileged user "nobody" first, so the read-only directory stops it as it stops a user.
+bool BecomeUnprivileged() {
+    if (::geteuid() != 0)
+        return true;
+    constexpr uid_t kNobody = 65534;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
+TsnParam EditedStore() {
+    TsnParam store;
+    for (int index = 0; index < kPresetSize; ++index)
+        store.SetByte(0, index, 0x40 + index);
+    return store;
+}
+
+class WriteFailureTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The unprivileged child must be able to reach the files to be stopped by the mode.
+        fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+    }
+
+    test::TempDirectory dir_;
+    const std::vector<std::uint8_t> old_ = test::CountingBytes(kPresetFileSize, 7);
+};
+
+TEST_F(WriteFailureTest, ASaveIntoAReadOnlyDirectoryFailsAndKeepsTheOldFileByteForByte) {
+    const fs::path folder = dir_ / "readonly";
+    fs::create_directory(folder);
+    WriteBytes(folder / "zelton.par", old_);
+    WriteBytes(folder / "test.ZN3", old_);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+
+    const TsnParam store = EditedStore();
+    const int status = ExitStatusOfChild([&] {
+        if (!BecomeUnprivileged() || ::access(folder.c_str(), W_OK) == 0)
+            return kCannotSetUp;
+        const bool saved = store.SaveToFile(folder / "zelton.par") ||
+                           store.SavePresetToFile(0, folder / "test.ZN3");
+        return saved ? kSaveSucceeded : kSaveFailed;
+    });
+    if (status == kCannotSetUp)
+        GTEST_SKIP() << "cannot run a process that a read-only directory stops";
+    EXPECT_EQ(status, kSaveFailed);
+    EXPECT_EQ(ReadBytes(folder / "zelton.par"), old_);
+    EXPECT_EQ(ReadBytes(folder / "test.ZN3"), old_);
+    EXPECT_EQ(test::DirectoryEntries(folder), (std::vector<std::string>{"test.ZN3", "zelton.par"}));
+}
+
+// A disk that fills up in the middle of a write: the file size limit lets the first bytes of
+// the new content through and refuses the rest, even for root.
+TEST_F(WriteFailureTest, AWriteCutShortInTheMiddleKeepsTheOldFileByteForByte) {
+    WriteBytes(dir_ / "zelton.par", old_);
+    const TsnParam store = EditedStore();
+    const int status = ExitStatusOfChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return kCannotSetUp;
+        limit.rlim_cur = 10;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return kCannotSetUp;
+        return store.SaveToFile(dir_ / "zelton.par") ? kSaveSucceeded : kSaveFailed;
+    });
+    ASSERT_NE(status, kCannotSetUp);
+    EXPECT_EQ(status, kSaveFailed);
+    EXPECT_EQ(ReadBytes(dir_ / "zelton.par"), old_);
+    EXPECT_EQ(test::DirectoryEntries(dir_.path()), std::vector<std::string>{"zelton.par"});
+}
+
+struct BadTarget {
+    const char* name;
+    std::function<fs::path(const fs::path&)> prepare;
+    std::errc error;
+};
+
+class BadTargetTest : public testing::TestWithParam<BadTarget> {
+protected:
+    test::TempDirectory dir_;
+};
+
+TEST_P(BadTargetTest, SaveFailsWithItsReason) {
+    const fs::path target = GetParam().prepare(dir_.path());
+    const auto before = test::DirectoryEntries(dir_.path());
+    std::error_code error;
+    EXPECT_FALSE(TsnParam().SaveToFile(target, error));
+    EXPECT_EQ(error, GetParam().error);
+    EXPECT_FALSE(TsnParam().SavePresetToFile(0, target, error));
+    EXPECT_EQ(error, GetParam().error);
+    EXPECT_EQ(test::DirectoryEntries(dir_.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, BadTargetTest,
+    testing::Values(BadTarget{"ExistingDirectory",
+                              [](const fs::path& dir) {
+                                  fs::create_directory(dir / "zelton.par");
+                                  WriteBytes(dir / "zelton.par" / "inside", {1});
+                                  return dir / "zelton.par";
+                              },
+                              std::errc::is_a_directory},
+                    BadTarget{"ParentIsAFile",
+                              [](const fs::path& dir) {
+                                  WriteBytes(dir / "plain", {1, 2});
+                                  return dir / "plain" / "zelton.par";
+                              },
+                              std::errc::not_a_directory},
+                    BadTarget{"MissingParent",
+                              [](const fs::path& dir) { return dir / "gone" / "x.ZN3"; },
+                              std::errc::no_such_file_or_directory}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace zelton
