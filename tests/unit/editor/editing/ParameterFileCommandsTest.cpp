@@ -5,27 +5,31 @@
 
 #include <csignal>
 #include <deque>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zelton::editor {
 namespace {
 
-using test::ReadAll;
-using test::TempDirectory;
-using test::WriteAll;
+namespace fs = std::filesystem;
+using zelton::test::ReadBytes;
+using zelton::test::TempDirectory;
+using zelton::test::WriteBytes;
 using ByteVector = std::vector<std::uint8_t>;
 
 // Answers each dialog with the next scripted path (nothing = Cancel) and records what it was
 // asked and every message box.
 class ScriptedDialogs final : public FileDialogs {
 public:
-    std::optional<std::filesystem::path> AskSavePath(const FileDialogRequest& request) override {
+    std::optional<fs::path> AskSavePath(const FileDialogRequest& request) override {
         requests.push_back(request);
         return Next();
     }
-    std::optional<std::filesystem::path> AskOpenPath(const FileDialogRequest& request) override {
+    std::optional<fs::path> AskOpenPath(const FileDialogRequest& request) override {
         requests.push_back(request);
         return Next();
     }
@@ -33,12 +37,12 @@ public:
         errors.push_back(caption + ": " + text);
     }
 
-    std::deque<std::optional<std::filesystem::path>> answers;
+    std::deque<std::optional<fs::path>> answers;
     std::vector<FileDialogRequest> requests;
     std::vector<std::string> errors;
 
 private:
-    std::optional<std::filesystem::path> Next() {
+    std::optional<fs::path> Next() {
         auto answer = answers.front();
         answers.pop_front();
         return answer;
@@ -67,11 +71,11 @@ protected:
             store.SetByte(current, i, block[i]);
         }
     }
-    void Save(const std::optional<std::filesystem::path>& answer) {
+    void Save(const std::optional<fs::path>& answer) {
         dialogs.answers.push_back(answer);
         commands.SaveParameterFile();
     }
-    void Load(const std::optional<std::filesystem::path>& answer) {
+    void Load(const std::optional<fs::path>& answer) {
         dialogs.answers.push_back(answer);
         commands.LoadParameterFile();
     }
@@ -92,16 +96,16 @@ TEST_F(ParameterFileCommandsTest, SaveDialogIsPreparedAndCancelDoesNothing) {
     EXPECT_EQ(dialogs.requests[0].filter, "ZLE Parameter File (*.ZN3) |*.ZN3|All Files (*.*)|*.*");
     EXPECT_EQ(dialogs.requests[0].filterIndex, 1);
     EXPECT_EQ(dialogs.requests[0].fileName, "");
-    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
 TEST_F(ParameterFileCommandsTest, NameWithoutExtensionGetsZn3AndHoldsOnlyTheCurrentPreset) {
     SetCurrent(Filled(10));
     Save(dir / "test");
-    EXPECT_EQ(ReadAll(dir / "test.ZN3"), Bytes(Filled(10)));
-    EXPECT_FALSE(std::filesystem::exists(dir / "test"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "test.BAK"));
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), Bytes(Filled(10)));
+    EXPECT_FALSE(fs::exists(dir / "test"));
+    EXPECT_FALSE(fs::exists(dir / "test.BAK"));
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
@@ -110,31 +114,31 @@ TEST_F(ParameterFileCommandsTest, TheFirstBackupIsKeptOverLaterSaves) {
     Save(dir / "test");
     SetCurrent(Filled(20));
     Save(dir / "test");
-    EXPECT_EQ(ReadAll(dir / "test.BAK"), Bytes(Filled(10)));
-    EXPECT_EQ(ReadAll(dir / "test.ZN3"), Bytes(Filled(20)));
+    EXPECT_EQ(ReadBytes(dir / "test.BAK"), Bytes(Filled(10)));
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), Bytes(Filled(20)));
 
     SetCurrent(Filled(30));
     Save(dir / "test.ZN3"); // choosing the existing file behaves the same
-    EXPECT_EQ(ReadAll(dir / "test.BAK"), Bytes(Filled(10)));
-    EXPECT_EQ(ReadAll(dir / "test.ZN3"), Bytes(Filled(30)));
+    EXPECT_EQ(ReadBytes(dir / "test.BAK"), Bytes(Filled(10)));
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), Bytes(Filled(30)));
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
 TEST_F(ParameterFileCommandsTest, AnyOtherExtensionIsWrittenAsChosen) {
-    WriteAll(dir / "test.txt", {'o', 'l', 'd'});
+    WriteBytes(dir / "test.txt", {'o', 'l', 'd'});
     SetCurrent(Filled(40));
     Save(dir / "test.txt");
-    EXPECT_EQ(ReadAll(dir / "test.txt"), Bytes(Filled(40)));
-    EXPECT_EQ(ReadAll(dir / "test.BAK"), (ByteVector{'o', 'l', 'd'}));
-    EXPECT_FALSE(std::filesystem::exists(dir / "test.txt.ZN3"));
+    EXPECT_EQ(ReadBytes(dir / "test.txt"), Bytes(Filled(40)));
+    EXPECT_EQ(ReadBytes(dir / "test.BAK"), (ByteVector{'o', 'l', 'd'}));
+    EXPECT_FALSE(fs::exists(dir / "test.txt.ZN3"));
 }
 
 TEST_F(ParameterFileCommandsTest, AnExistingBackupOfAnotherFileIsNeverReplaced) {
-    WriteAll(dir / "test.BAK", {'k', 'e', 'e', 'p'});
-    WriteAll(dir / "test.ZN3", {'o', 'l', 'd'});
+    WriteBytes(dir / "test.BAK", {'k', 'e', 'e', 'p'});
+    WriteBytes(dir / "test.ZN3", {'o', 'l', 'd'});
     Save(dir / "test");
-    EXPECT_EQ(ReadAll(dir / "test.BAK"), (ByteVector{'k', 'e', 'e', 'p'}));
-    EXPECT_EQ(ReadAll(dir / "test.ZN3"), Bytes(store.Preset(current)));
+    EXPECT_EQ(ReadBytes(dir / "test.BAK"), (ByteVector{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), Bytes(store.Preset(current)));
 }
 
 TEST_F(ParameterFileCommandsTest, MissingDirectoryGivesTheWriteErrorAndChangesNothing) {
@@ -142,31 +146,58 @@ TEST_F(ParameterFileCommandsTest, MissingDirectoryGivesTheWriteErrorAndChangesNo
     Save(dir / "missing" / "test");
     EXPECT_EQ(dialogs.errors, std::vector<std::string>{kWriteError});
     EXPECT_EQ(store.Preset(current), before);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST_F(ParameterFileCommandsTest, ADirectoryOfTheTargetNameIsNeitherMovedNorReplaced) {
-    std::filesystem::create_directory(dir / "test.ZN3");
-    WriteAll(dir / "test.ZN3" / "inside", {1});
+    fs::create_directory(dir / "test.ZN3");
+    WriteBytes(dir / "test.ZN3" / "inside", {1});
     Save(dir / "test");
     EXPECT_EQ(dialogs.errors, std::vector<std::string>{kWriteError});
-    EXPECT_EQ(ReadAll(dir / "test.ZN3" / "inside"), ByteVector{1});
-    EXPECT_FALSE(std::filesystem::exists(dir / "test.BAK"));
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3" / "inside"), ByteVector{1});
+    EXPECT_FALSE(fs::exists(dir / "test.BAK"));
 }
 
-TEST_F(ParameterFileCommandsTest, ReadOnlyDirectoryGivesTheWriteErrorAndKeepsTheFile) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "directory permissions do not bind root";
+constexpr int kChildAsExpected = 0;
+constexpr int kChildSawOtherwise = 1;
+constexpr int kChildCannotSetUp = 77;
+
+// Runs body in a child process that is not root, so file modes stop it as they stop a user (tests
+// run as root on CI). The child's exit status is the verdict of body.
+int ExitStatusOfUnprivilegedChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        constexpr uid_t kNobody = 65534;
+        const bool dropped = ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 &&
+                                                  ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+        ::_exit(dropped ? body() : kChildCannotSetUp);
     }
-    WriteAll(dir / "test.ZN3", {'o', 'l', 'd'});
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
-    Save(dir / "test");
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    EXPECT_EQ(dialogs.errors, std::vector<std::string>{kWriteError});
-    EXPECT_EQ(ReadAll(dir / "test.ZN3"), (ByteVector{'o', 'l', 'd'}));
-    EXPECT_FALSE(std::filesystem::exists(dir / "test.BAK"));
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+constexpr fs::perms kReadAndEnter = fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec;
+
+TEST_F(ParameterFileCommandsTest, ReadOnlyDirectoryGivesTheWriteErrorAndKeepsTheFile) {
+    WriteBytes(dir / "test.ZN3", {'o', 'l', 'd'});
+    fs::permissions(dir / "test.ZN3",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path(), kReadAndEnter);
+
+    const int status = ExitStatusOfUnprivilegedChild([this] {
+        Save(dir / "test");
+        return dialogs.errors == std::vector<std::string>{kWriteError} ? kChildAsExpected
+                                                                       : kChildSawOtherwise;
+    });
+
+    EXPECT_EQ(status, kChildAsExpected);
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), (ByteVector{'o', 'l', 'd'}));
+    EXPECT_FALSE(fs::exists(dir / "test.BAK"));
 }
 
 // Lets no file grow past a few bytes, as a full disk would, while it lives.
@@ -192,18 +223,18 @@ private:
 };
 
 TEST_F(ParameterFileCommandsTest, AFailedWriteAfterTheBackupPutsTheOldFileBack) {
-    WriteAll(dir / "test.ZN3", {'o', 'l', 'd'});
+    WriteBytes(dir / "test.ZN3", {'o', 'l', 'd'});
     {
         const FileSizeLimit full(5);
         Save(dir / "test");
     }
     EXPECT_EQ(dialogs.errors, std::vector<std::string>{kWriteError});
-    EXPECT_EQ(ReadAll(dir / "test.ZN3"), (ByteVector{'o', 'l', 'd'}));
-    EXPECT_FALSE(std::filesystem::exists(dir / "test.BAK"));
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), (ByteVector{'o', 'l', 'd'}));
+    EXPECT_FALSE(fs::exists(dir / "test.BAK"));
 }
 
 TEST_F(ParameterFileCommandsTest, OpenDialogIsPreparedAndKeepsTheLastName) {
-    WriteAll(dir / "a.ZN3", Bytes(Filled(1)));
+    WriteBytes(dir / "a.ZN3", Bytes(Filled(1)));
     Load(std::nullopt);
     Load(dir / "a.ZN3");
     Load(std::nullopt);
@@ -233,7 +264,7 @@ TEST_P(LoadSizes, ReplacesTheLeadingBytesOfTheCurrentPresetAndShowsIt) {
     for (std::size_t i = 0; i < file.size(); ++i) {
         file[i] = static_cast<std::uint8_t>(200 + i);
     }
-    WriteAll(dir / "p.ZN3", file);
+    WriteBytes(dir / "p.ZN3", file);
     const PresetBlock before = store.Preset(current);
 
     Load(dir / "p.ZN3");
@@ -256,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadSizes,
                                            LoadCase{"empty", 0, 0}));
 
 TEST_F(ParameterFileCommandsTest, UnreadableChoicesGiveTheReadErrorAndChangeNothing) {
-    std::filesystem::create_directory(dir / "folder.ZN3");
+    fs::create_directory(dir / "folder.ZN3");
     const PresetBlock before = store.Preset(current);
     for (const auto& path : {dir / "folder.ZN3", dir / "missing.ZN3"}) {
         dialogs.errors.clear();
@@ -268,14 +299,17 @@ TEST_F(ParameterFileCommandsTest, UnreadableChoicesGiveTheReadErrorAndChangeNoth
 }
 
 TEST_F(ParameterFileCommandsTest, FileWithoutReadPermissionGivesTheReadError) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "file permissions do not bind root";
-    }
-    WriteAll(dir / "locked.ZN3", Bytes(Filled(1)));
-    std::filesystem::permissions(dir / "locked.ZN3", std::filesystem::perms::none);
-    Load(dir / "locked.ZN3");
-    EXPECT_EQ(dialogs.errors, std::vector<std::string>{kReadError});
-    EXPECT_EQ(store.Preset(current), kStartPreset);
+    WriteBytes(dir / "locked.ZN3", Bytes(Filled(1)));
+    fs::permissions(dir / "locked.ZN3", fs::perms::none);
+    fs::permissions(dir.path(), kReadAndEnter);
+
+    const int status = ExitStatusOfUnprivilegedChild([this] {
+        Load(dir / "locked.ZN3");
+        const bool asExpected = dialogs.errors == std::vector<std::string>{kReadError} &&
+                                store.Preset(current) == kStartPreset && shown.empty();
+        return asExpected ? kChildAsExpected : kChildSawOtherwise;
+    });
+    EXPECT_EQ(status, kChildAsExpected);
 }
 
 } // namespace
