@@ -1,6 +1,8 @@
 #pragma once
-// Public surface of the 13 x 13 toggle panel: its colour is its state (silver is off, any other
-// colour on). A click only reports itself; the owner decides the new colour.
+// The 13 x 13 toggle panel of the configuration switches: its fill colour is its state (silver is
+// off, any other colour on). A left click only reports itself; the owner decides the new colour.
+// The colour is the one record of the state, so the two can never disagree; a hidden panel keeps
+// its colour and still counts.
 
 #include <QColor>
 #include <QFrame>
@@ -14,13 +16,28 @@ enum class Bevel { LoweredInner, LoweredOuter };
 
 class TTogglePanel : public QFrame {
 public:
+    static constexpr int kSide = 13;
+
+    // Starts in the palette's button-face colour, which counts as on, as a new panel of the
+    // layout does before a preset is shown.
     explicit TTogglePanel(QWidget* parent = nullptr, Bevel bevel = Bevel::LoweredInner);
 
     [[nodiscard]] QColor Color() const;
     void SetColor(const QColor& color);
     [[nodiscard]] bool IsOn() const; // any colour but silver
+    [[nodiscard]] Bevel BevelKind() const;
 
     std::function<void(TTogglePanel*)> OnClick;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor color_;
+    Bevel bevel_;
+    bool pressed_ = false;
 };
 
 } // namespace zelton::controls

@@ -1,11 +1,16 @@
 #pragma once
-// Public surface of the value label as the windows use it; the controls layer may add to it but
-// keeps these signatures.
+// The value label: a plain text label that shows one integer and changes it with the mouse, like a
+// knob. Dragging along one axis sweeps the value over its range, a left click steps it down, a
+// right click steps it up, Shift makes a click step by Max / 10. OnChange reports every change the
+// user makes; writing State from code never calls it.
+
+#include "controls/ValueDrag.h"
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace zelton::controls {
 
@@ -30,14 +35,58 @@ public:
 
     [[nodiscard]] QString Caption() const;
     void SetCaption(const QString& text);
-    [[nodiscard]] QColor Color() const;      // background
+    [[nodiscard]] QColor Color() const; // background
     void SetColor(const QColor& color);
-    [[nodiscard]] QColor TextColor() const;  // the font's colour
+    [[nodiscard]] QColor TextColor() const; // the font's colour
     void SetTextColor(const QColor& color);
+    [[nodiscard]] bool Transparent() const;
     void SetTransparent(bool transparent);
+    [[nodiscard]] Qt::Alignment Alignment() const;
     void SetAlignment(Qt::Alignment alignment);
+    // Off on creation: every label of the program has a fixed size. When on, the label fits
+    // itself to its caption (keeping its right edge when right-aligned).
+    [[nodiscard]] bool AutoSize() const;
+    void SetAutoSize(bool value);
+
+    [[nodiscard]] QSize sizeHint() const override;
 
     std::function<void(Tsnpotlab*)> OnChange;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    enum class Button { Left, Right };
+
+    [[nodiscard]] int AxisPosition(const QMouseEvent& event) const;
+    [[nodiscard]] bool IgnoresMouse() const;
+    void ShowNumber();
+    void NotifyChange();
+    void AdjustBounds();
+
+    int state_ = 0;
+    int min_ = 0;
+    int max_ = 100;
+    int cursorRange_ = 15;
+    bool alwayDetect_ = true;
+    tOrientation mouvement_ = posVertical;
+
+    QString caption_ = QStringLiteral("0");
+    std::optional<QColor> color_;     // unset: the palette's window colour, as the parent's
+    std::optional<QColor> textColor_; // unset: the palette's text colour
+    bool transparent_ = false;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
+    bool autoSize_ = false;
+
+    bool dragging_ = false;
+    bool moved_ = false;
+    drag::Anchor anchor_ = 0;
+    Button lastButton_ = Button::Left;
 };
 
 } // namespace zelton::controls

@@ -1,0 +1,282 @@
+#include "controls/Tsnpotlab.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace zelton::controls {
+
+namespace {
+
+constexpr int kNewWidth = 30;
+constexpr int kNewHeight = 30;
+
+constexpr Qt::Alignment kHorizontalMask = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter;
+constexpr Qt::Alignment kVerticalMask = Qt::AlignTop | Qt::AlignBottom | Qt::AlignVCenter;
+
+} // namespace
+
+Tsnpotlab::Tsnpotlab(QWidget* parent) : QWidget(parent) {
+    // The label takes no keyboard input and keeps the default pointer shape.
+    setFocusPolicy(Qt::NoFocus);
+    resize(kNewWidth, kNewHeight);
+}
+
+int Tsnpotlab::State() const {
+    return state_;
+}
+
+void Tsnpotlab::SetState(int value) {
+    // Compared before clamping: rewriting the current value keeps a caption the owner has set
+    // (a mode or note name).
+    if (value == state_) {
+        return;
+    }
+    state_ = value;
+    if (value < min_) {
+        state_ = min_;
+    }
+    if (value > max_) {
+        state_ = max_;
+    }
+    ShowNumber();
+    repaint();
+}
+
+int Tsnpotlab::Min() const {
+    return min_;
+}
+void Tsnpotlab::SetMin(int value) {
+    min_ = value;
+}
+int Tsnpotlab::Max() const {
+    return max_;
+}
+void Tsnpotlab::SetMax(int value) {
+    max_ = value;
+}
+int Tsnpotlab::CursorRange() const {
+    return cursorRange_;
+}
+void Tsnpotlab::SetCursorRange(int value) {
+    cursorRange_ = value;
+}
+bool Tsnpotlab::AlwayDetect() const {
+    return alwayDetect_;
+}
+void Tsnpotlab::SetAlwayDetect(bool value) {
+    alwayDetect_ = value;
+}
+tOrientation Tsnpotlab::Mouvement() const {
+    return mouvement_;
+}
+void Tsnpotlab::SetMouvement(tOrientation value) {
+    mouvement_ = value;
+}
+
+QString Tsnpotlab::Caption() const {
+    return caption_;
+}
+
+void Tsnpotlab::SetCaption(const QString& text) {
+    if (text == caption_) {
+        return;
+    }
+    caption_ = text;
+    AdjustBounds();
+    update();
+}
+
+QColor Tsnpotlab::Color() const {
+    return color_.value_or(palette().color(QPalette::Window));
+}
+
+void Tsnpotlab::SetColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+QColor Tsnpotlab::TextColor() const {
+    return textColor_.value_or(palette().color(QPalette::WindowText));
+}
+
+void Tsnpotlab::SetTextColor(const QColor& color) {
+    textColor_ = color;
+    update();
+}
+
+bool Tsnpotlab::Transparent() const {
+    return transparent_;
+}
+
+void Tsnpotlab::SetTransparent(bool transparent) {
+    transparent_ = transparent;
+    update();
+}
+
+Qt::Alignment Tsnpotlab::Alignment() const {
+    return alignment_;
+}
+
+void Tsnpotlab::SetAlignment(Qt::Alignment alignment) {
+    // Only the horizontal placement is the label's; the text sits at the top unless asked.
+    Qt::Alignment horizontal = alignment & kHorizontalMask;
+    Qt::Alignment vertical = alignment & kVerticalMask;
+    alignment_ = (horizontal ? horizontal : Qt::AlignLeft) | (vertical ? vertical : Qt::AlignTop);
+    update();
+}
+
+bool Tsnpotlab::AutoSize() const {
+    return autoSize_;
+}
+
+void Tsnpotlab::SetAutoSize(bool value) {
+    autoSize_ = value;
+    AdjustBounds();
+}
+
+QSize Tsnpotlab::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(caption_), metrics.height()};
+}
+
+void Tsnpotlab::AdjustBounds() {
+    if (!autoSize_) {
+        return;
+    }
+    const QSize fitted = sizeHint();
+    QRect bounds = geometry();
+    if (alignment_ & Qt::AlignRight) {
+        bounds.setLeft(bounds.right() + 1 - fitted.width());
+    }
+    bounds.setSize(fitted);
+    setGeometry(bounds);
+}
+
+void Tsnpotlab::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        AdjustBounds();
+    }
+    QWidget::changeEvent(event);
+}
+
+void Tsnpotlab::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!transparent_) {
+        painter.fillRect(rect(), Color());
+    }
+    painter.setFont(font());
+    const int flags = static_cast<int>(alignment_) | Qt::TextSingleLine | Qt::TextExpandTabs;
+    if (isEnabled()) {
+        painter.setPen(TextColor());
+        painter.drawText(rect(), flags, caption_);
+        return;
+    }
+    // A disabled label shows its text engraved, as the platform's labels do.
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawText(rect().translated(1, 1), flags, caption_);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawText(rect(), flags, caption_);
+}
+
+int Tsnpotlab::AxisPosition(const QMouseEvent& event) const {
+    // The pixel under the pointer, also outside the label while it holds the pointer.
+    const QPointF position = event.position();
+    const double axis = mouvement_ == posVertical ? position.y() : position.x();
+    return static_cast<int>(std::floor(axis));
+}
+
+bool Tsnpotlab::IgnoresMouse() const {
+    return drag::IsDegenerate(min_, max_, cursorRange_);
+}
+
+void Tsnpotlab::ShowNumber() {
+    caption_ = QString::number(state_);
+    AdjustBounds();
+}
+
+void Tsnpotlab::NotifyChange() {
+    if (OnChange) {
+        OnChange(this);
+    }
+}
+
+// Qt hands the pointer to the pressed widget until every button is up, so moves and releases
+// keep arriving here while the left button is held, also outside the label.
+void Tsnpotlab::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (IgnoresMouse()) {
+        return;
+    }
+    switch (event->button()) {
+    case Qt::LeftButton:
+        anchor_ = drag::AnchorFor(AxisPosition(*event), state_, min_, max_, cursorRange_);
+        dragging_ = true;
+        lastButton_ = Button::Left;
+        break;
+    case Qt::RightButton:
+        // A drag in progress goes on.
+        lastButton_ = Button::Right;
+        break;
+    default:
+        break;
+    }
+}
+
+// A double click is a second press: it acts as a second click.
+void Tsnpotlab::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+void Tsnpotlab::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (!(event->buttons() & Qt::LeftButton) || IgnoresMouse()) {
+        return;
+    }
+    if (dragging_) {
+        // Recomputed from the whole travel since the press, never accumulated per event.
+        state_ = drag::DragValue(anchor_, AxisPosition(*event), min_, max_, cursorRange_);
+        ShowNumber();
+        moved_ = true;
+        if (alwayDetect_) {
+            // Before the paint, so a caption the owner sets is the one painted.
+            NotifyChange();
+        }
+    }
+    repaint();
+}
+
+void Tsnpotlab::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    const Qt::MouseButton button = event->button();
+    if (!IgnoresMouse() && (button == Qt::LeftButton || button == Qt::RightButton)) {
+        const bool shift = event->modifiers() & Qt::ShiftModifier;
+        const int step = drag::ClickStep(max_, shift);
+        if (button == Qt::LeftButton) {
+            std::int64_t value = 0;
+            if (moved_) {
+                value = drag::RawValue(anchor_, AxisPosition(*event), min_, max_, cursorRange_);
+            } else if (lastButton_ == Button::Right) {
+                value = min_;
+            } else {
+                value = std::int64_t{state_} - step;
+            }
+            state_ = drag::ClampBoth(value, min_, max_);
+        } else {
+            const std::int64_t value =
+                lastButton_ == Button::Left ? std::int64_t{max_} : std::int64_t{state_} + step;
+            state_ = drag::ClampUpper(value, max_);
+        }
+        ShowNumber();
+        repaint();
+        // Always, also when the value did not change and whatever AlwayDetect says.
+        NotifyChange();
+    }
+    // Any release, the middle one included, ends a drag.
+    anchor_ = 0;
+    dragging_ = false;
+    moved_ = false;
+}
+
+} // namespace zelton::controls

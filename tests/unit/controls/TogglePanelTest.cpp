@@ -1,0 +1,142 @@
+#include "controls/TogglePanel.h"
+
+#include "QtPrinters.h"
+
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using zelton::controls::Bevel;
+using zelton::controls::kSilver;
+using zelton::controls::TTogglePanel;
+
+namespace {
+
+class TogglePanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_.resize(100, 100);
+        panel_ = new TTogglePanel(&window_);
+        panel_->move(20, 20);
+        panel_->OnClick = [this](TTogglePanel* sender) {
+            EXPECT_EQ(sender, panel_);
+            ++clicks_;
+        };
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+
+    [[nodiscard]] QImage Grab() const {
+        return panel_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QWidget window_;
+    TTogglePanel* panel_ = nullptr;
+    int clicks_ = 0;
+};
+
+TEST_F(TogglePanelTest, FixedThirteenByThirteen) {
+    EXPECT_EQ(panel_->size(), QSize(13, 13));
+    EXPECT_EQ(panel_->minimumSize(), QSize(13, 13));
+    EXPECT_EQ(panel_->maximumSize(), QSize(13, 13));
+    panel_->resize(40, 40);
+    EXPECT_EQ(panel_->size(), QSize(13, 13));
+    EXPECT_EQ(panel_->BevelKind(), Bevel::LoweredInner);
+    EXPECT_EQ(TTogglePanel(nullptr, Bevel::LoweredOuter).BevelKind(), Bevel::LoweredOuter);
+}
+
+TEST_F(TogglePanelTest, ANewPanelShowsTheFaceColourAndCountsAsOn) {
+    EXPECT_EQ(panel_->Color().rgb(), panel_->palette().color(QPalette::Button).rgb());
+    EXPECT_EQ(panel_->IsOn(), panel_->Color() != kSilver);
+}
+
+TEST_F(TogglePanelTest, TheColourIsTheState) {
+    struct Case {
+        QColor colour;
+        bool on;
+    };
+    for (const Case& c : {Case{QColor(255, 255, 0), true}, Case{kSilver, false},
+                          Case{QColor(255, 0, 0), true}, Case{QColor(0, 0, 255), true},
+                          Case{QColor(0, 128, 0), true}, Case{QColor(0, 255, 0), true},
+                          Case{QColor::fromHsv(0, 0, 192), false}, // silver, written otherwise
+                          Case{QColor(192, 192, 193), true}}) {
+        panel_->SetColor(c.colour);
+        EXPECT_EQ(panel_->Color().rgb(), c.colour.rgb());
+        EXPECT_EQ(panel_->IsOn(), c.on) << c.colour.name().toStdString();
+    }
+}
+
+TEST_F(TogglePanelTest, PaintsItsColourInsideALoweredBevel) {
+    for (Bevel bevel : {Bevel::LoweredInner, Bevel::LoweredOuter}) {
+        TTogglePanel panel(nullptr, bevel);
+        panel.SetColor(QColor(255, 0, 0));
+        const QImage image = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPalette& palette = panel.palette();
+        EXPECT_EQ(image.pixelColor(6, 6), QColor(255, 0, 0));
+        EXPECT_EQ(image.pixelColor(1, 1), QColor(255, 0, 0));
+        EXPECT_EQ(image.pixelColor(11, 11), QColor(255, 0, 0));
+        EXPECT_EQ(image.pixel(0, 6), palette.color(QPalette::Dark).rgb()) << "shadow at the left";
+        EXPECT_EQ(image.pixel(6, 0), palette.color(QPalette::Dark).rgb()) << "shadow on top";
+        EXPECT_EQ(image.pixel(12, 6), palette.color(QPalette::Light).rgb());
+        EXPECT_EQ(image.pixel(6, 12), palette.color(QPalette::Light).rgb());
+    }
+}
+
+TEST_F(TogglePanelTest, AClickOnlyReportsItself) {
+    panel_->SetColor(kSilver);
+    QTest::mouseClick(panel_, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(clicks_, 1);
+    EXPECT_EQ(panel_->Color(), kSilver) << "the owner decides the new colour";
+    EXPECT_FALSE(panel_->IsOn());
+}
+
+TEST_F(TogglePanelTest, TheOwnerSetsTheNewColour) {
+    panel_->SetColor(kSilver);
+    panel_->OnClick = [](TTogglePanel* sender) {
+        sender->SetColor(sender->IsOn() ? kSilver : QColor(255, 255, 0));
+    };
+    QTest::mouseClick(panel_, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_TRUE(panel_->IsOn());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Grab().pixelColor(6, 6), QColor(255, 255, 0));
+    QTest::mouseClick(panel_, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_FALSE(panel_->IsOn());
+}
+
+TEST_F(TogglePanelTest, OnlyALeftClickOnThePanelCounts) {
+    QTest::mouseClick(panel_, Qt::RightButton, {}, QPoint(6, 6));
+    QTest::mouseClick(panel_, Qt::MiddleButton, {}, QPoint(6, 6));
+    EXPECT_EQ(clicks_, 0);
+    // Pressed on the panel, released after sliding off it.
+    QTest::mousePress(panel_, Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseRelease(panel_, Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(clicks_, 0);
+}
+
+TEST_F(TogglePanelTest, DoubleClickIsTwoClicks) {
+    QTest::mousePress(panel_, Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseRelease(panel_, Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseDClick(panel_, Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseRelease(panel_, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(clicks_, 2);
+}
+
+TEST_F(TogglePanelTest, WithoutAHandlerAClickDoesNothing) {
+    panel_->OnClick = nullptr;
+    panel_->SetColor(QColor(255, 0, 0));
+    QTest::mouseClick(panel_, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(panel_->Color(), QColor(255, 0, 0));
+}
+
+TEST_F(TogglePanelTest, AHiddenPanelKeepsItsColour) {
+    panel_->SetColor(QColor(0, 0, 255));
+    panel_->hide();
+    EXPECT_TRUE(panel_->IsOn());
+    EXPECT_EQ(panel_->Color(), QColor(0, 0, 255));
+    panel_->SetColor(kSilver); // written while hidden, as showing a preset does
+    panel_->show();
+    EXPECT_FALSE(panel_->IsOn());
+    EXPECT_EQ(Grab().pixelColor(6, 6), kSilver);
+}
+
+} // namespace
