@@ -49,15 +49,15 @@ std::optional<int> ControllerEditValue(int itemIndex) {
 }
 
 bool IsSilver(const QColor& colour) {
-    return SameRgb(colour, kSilverColour);
+    return SameRgb(colour, controls::kSilver);
 }
 
 QColor ToggledColour(const QColor& current, const QColor& onColour, ToggleKind kind) {
     switch (kind) {
     case ToggleKind::Trigger:
-        return SameRgb(current, onColour) ? kSilverColour : onColour;
+        return SameRgb(current, onColour) ? controls::kSilver : onColour;
     case ToggleKind::Switch:
-        return IsSilver(current) ? onColour : kSilverColour;
+        return IsSilver(current) ? onColour : controls::kSilver;
     }
     return current;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/TogglePanel.h"
 #include "preset/PresetBytes.h"
 
 #include <QColor>
@@ -24,7 +25,6 @@ enum class ToggleKind {
 [[nodiscard]] QColor ToggledColour(const QColor& current, const QColor& onColour, ToggleKind kind);
 [[nodiscard]] bool IsSilver(const QColor& colour);
 
-inline const QColor kSilverColour(192, 192, 192);
 inline const QColor kTriggerOnColour(255, 255, 0); // yellow
 inline const QColor kRangeOnColour(255, 0, 0);     // red, "5V"
 inline const QColor kVelocityOnColour(0, 0, 255);  // blue

@@ -41,21 +41,22 @@ const QColor kFace(240, 240, 240); // a window face colour, as the Cc panels hav
 
 INSTANTIATE_TEST_SUITE_P(
     Rule, Toggle,
-    ::testing::Values(
-        ToggleCase{"trigger silver", kSilverColour, kTriggerOnColour, ToggleKind::Trigger,
-                   kTriggerOnColour},
-        ToggleCase{"trigger yellow", kTriggerOnColour, kTriggerOnColour, ToggleKind::Trigger,
-                   kSilverColour},
-        ToggleCase{"trigger other", kRangeOnColour, kTriggerOnColour, ToggleKind::Trigger,
-                   kTriggerOnColour},
-        ToggleCase{"switch silver", kSilverColour, kRangeOnColour, ToggleKind::Switch,
-                   kRangeOnColour},
-        ToggleCase{"switch on", kRangeOnColour, kRangeOnColour, ToggleKind::Switch, kSilverColour},
-        ToggleCase{"Cc face colour", kFace, kCcOnColour, ToggleKind::Switch, kSilverColour},
-        ToggleCase{"switch in a foreign colour", kTriggerOnColour, kVelocityOnColour,
-                   ToggleKind::Switch, kSilverColour},
-        ToggleCase{"silver given by name", QColor(0xC0, 0xC0, 0xC0, 255), kPitchBendOnColour,
-                   ToggleKind::Switch, kPitchBendOnColour}));
+    ::testing::Values(ToggleCase{"trigger silver", controls::kSilver, kTriggerOnColour,
+                                 ToggleKind::Trigger, kTriggerOnColour},
+                      ToggleCase{"trigger yellow", kTriggerOnColour, kTriggerOnColour,
+                                 ToggleKind::Trigger, controls::kSilver},
+                      ToggleCase{"trigger other", kRangeOnColour, kTriggerOnColour,
+                                 ToggleKind::Trigger, kTriggerOnColour},
+                      ToggleCase{"switch silver", controls::kSilver, kRangeOnColour,
+                                 ToggleKind::Switch, kRangeOnColour},
+                      ToggleCase{"switch on", kRangeOnColour, kRangeOnColour, ToggleKind::Switch,
+                                 controls::kSilver},
+                      ToggleCase{"Cc face colour", kFace, kCcOnColour, ToggleKind::Switch,
+                                 controls::kSilver},
+                      ToggleCase{"switch in a foreign colour", kTriggerOnColour, kVelocityOnColour,
+                                 ToggleKind::Switch, controls::kSilver},
+                      ToggleCase{"silver given by name", QColor(0xC0, 0xC0, 0xC0, 255),
+                                 kPitchBendOnColour, ToggleKind::Switch, kPitchBendOnColour}));
 
 TEST(TogglePanels, NineteenPanelsInTheirGroups) {
     struct Group {
