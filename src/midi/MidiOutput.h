@@ -1,39 +1,120 @@
 #pragma once
-// Public surface of the output port as the editor uses it. The implementation (fields, notice
-// hand-off, TMyMidiHdr, CallbackContext) is the MIDI layer's own and may add to this, but keeps
-// these signatures.
+// One MIDI output device of a MidiService. Select it by number (SetDeviceID) to learn its name,
+// or by name (SetProductName) to open the device the user chose; then Open, send, Close.
+//
+// Long messages are asynchronous: PutLong copies the bytes into a TMyMidiHdr of the port's own
+// and returns; the service's thread reports the message done through MidiCallback, and the port
+// releases its copy on its own thread when it handles that done notice (from Qt's event loop, or
+// from Close, which waits for outstanding messages before it closes the device).
+//
+// Everything here runs on the thread that created the port; only MidiCallback runs elsewhere.
 
 #include "midi/MidiErrors.h"
+#include "midi/MidiService.h"
+#include "midi/TMyMidiHdr.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace zelton::midi {
 
 class MidiService;
+class NoticeWindow;
+struct CallbackContext;
+struct Notice;
 
 enum PortState : std::uint8_t { kPortOpen = 0, kPortClosed = 1, kPortCreating = 2 };
 
+// What PutMidiEvent sends: a short message, or the System Exclusive bytes when sysex is set.
+struct MidiEvent {
+    std::uint8_t status = 0;
+    std::uint8_t data1 = 0;
+    std::uint8_t data2 = 0;
+    std::uint16_t sysexLength = 0;
+    const std::uint8_t* sysex = nullptr;
+};
+
 class TMidiOutput {
 public:
+    // Done notices the port can hold unhandled. PutLong never lets more long messages be
+    // outstanding, so no done notice, and no header, is ever lost.
+    static constexpr std::size_t kNoticeCapacity = 1024;
+    // How long Close (and PutLong with every slot taken) waits for outstanding long messages.
+    static constexpr std::chrono::milliseconds kDrainTimeout{1000};
+
+    // Selects no device and asks the service nothing: DeviceID 0, ProductName empty.
     explicit TMidiOutput(MidiService& service);
+    // Closes an open port first.
     virtual ~TMidiOutput();
     TMidiOutput(const TMidiOutput&) = delete;
     TMidiOutput& operator=(const TMidiOutput&) = delete;
 
     [[nodiscard]] int DeviceID() const;
-    void SetDeviceID(int id);                        // throws EmidioutputError
+    // Device 0 to count-1, or -1 for the mapper. Throws EmidioutputError: while open, when not
+    // below the count, or with the service's text when the device cannot be queried (DeviceID is
+    // then already changed, ProductName not).
+    void SetDeviceID(int id);
     [[nodiscard]] const std::string& ProductName() const;
-    void SetProductName(const std::string& name);    // throws EmidioutputError
+    // Selects the first device, the mapper before device 0, whose name is exactly this one.
+    // Throws EmidioutputError while open or when no device has the name.
+    void SetProductName(const std::string& name);
     [[nodiscard]] PortState State() const;
 
-    virtual bool Open();                             // never throws
-    virtual bool Close();                            // throws EmidioutputError
+    // While a window restores its stored description, assigned product names are ignored.
+    void SetLoading(bool loading) { loading_ = loading; }
+    [[nodiscard]] bool Loading() const { return loading_; }
+
+    // Code of the last service call that failed (0 before any failure).
+    [[nodiscard]] std::uint16_t LastResult() const { return lastResult_; }
+
+    // True when the device opened. Never throws: a device that cannot be opened leaves the port
+    // closed without a callback context, LastResult() holding the code. On a port that is
+    // already open it does nothing and returns false.
+    virtual bool Open();
+    // True when an open device was closed. Waits (kDrainTimeout at most) for outstanding long
+    // messages first; throws EmidioutputError with the service's text when the device refuses,
+    // and the port then stays open.
+    virtual bool Close();
+    // Throws EmidioutputError "MIDI Output device not open" on a port that is not open.
+    virtual void PutMidiEvent(const MidiEvent& event);
+    // Throws EmidioutputError with the service's text when the service refuses the message (on
+    // a closed port: the invalid-handle text).
     virtual void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    // The caller's bytes may be reused as soon as it returns. Throws EmidioutputError with the
+    // service's text when the service refuses the message (a length of 0 is refused too).
     virtual void PutLong(const std::uint8_t* bytes, std::uint16_t length);
 
+    // Called after each completed long message has been released; receives the port.
     std::function<void(TMidiOutput*)> Onmidioutput;
+
+    // Handles the done notices that have arrived (what Qt's event loop does when it runs).
+    std::size_t ProcessNotices();
+    // Long messages handed to the service whose done notice has not been handled yet.
+    [[nodiscard]] std::size_t PendingLongMessages() const { return pending_.size(); }
+    [[nodiscard]] bool HasCallbackContext() const { return context_ != nullptr; }
+
+private:
+    [[noreturn]] void Raise(MMRESULT error);
+    void HandleNotice(const Notice& notice);
+    // Handles done notices until at most `limit` long messages are outstanding or the timeout
+    // passes; true when the limit was reached.
+    bool DrainUntil(std::size_t limit, std::chrono::milliseconds timeout);
+
+    MidiService& service_;
+    std::unique_ptr<NoticeWindow> notices_;
+    int deviceId_ = 0;
+    HMIDIOUT handle_ = kNoMidiOut;
+    PortState state_ = kPortClosed;
+    std::unique_ptr<CallbackContext> context_;
+    std::uint16_t lastResult_ = 0;
+    std::string productName_;
+    bool loading_ = false;
+    std::unordered_map<const TMyMidiHdr*, std::unique_ptr<TMyMidiHdr>> pending_;
 };
 
 } // namespace zelton::midi

@@ -1,0 +1,258 @@
+#include "midi/MidiOutput.h"
+
+#include "midi/CallbackContext.h"
+#include "midi/ErrorText.h"
+#include "midi/MidiCallback.h"
+#include "midi/NoticeWindow.h"
+#include "midi/PortTexts.h"
+
+#include <cstring>
+#include <optional>
+
+namespace zelton::midi {
+
+namespace {
+
+constexpr auto kHeaderSize = static_cast<std::uint32_t>(sizeof(MIDIHDR));
+
+std::uint32_t PackShortMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    return static_cast<std::uint32_t>(status) | static_cast<std::uint32_t>(data1) << 8 |
+           static_cast<std::uint32_t>(data2) << 16;
+}
+
+} // namespace
+
+TMidiOutput::TMidiOutput(MidiService& service)
+    : service_(service),
+      notices_(std::make_unique<NoticeWindow>(
+          kNoticeCapacity, [this](const Notice& notice) { HandleNotice(notice); })) {}
+
+TMidiOutput::~TMidiOutput() {
+    if (state_ == kPortOpen) {
+        try {
+            Close();
+        } catch (const std::exception&) {
+            // Reported below by leaving things allocated; a destructor cannot raise.
+        }
+    }
+    if (state_ == kPortOpen) {
+        // The device would not close, so it may still report messages done into the context and
+        // the notice window, and read the headers it holds. Leave those allocated rather than let
+        // the service write into freed memory.
+        notices_->Detach();
+        static_cast<void>(notices_.release());
+        static_cast<void>(context_.release());
+        for (auto& entry : pending_) {
+            static_cast<void>(entry.second.release());
+        }
+    }
+}
+
+int TMidiOutput::DeviceID() const {
+    return deviceId_;
+}
+
+const std::string& TMidiOutput::ProductName() const {
+    return productName_;
+}
+
+PortState TMidiOutput::State() const {
+    return state_;
+}
+
+void TMidiOutput::Raise(MMRESULT error) {
+    throw EmidioutputError(ErrorText(service_, PortDirection::Output, error));
+}
+
+void TMidiOutput::SetDeviceID(int id) {
+    if (state_ == kPortOpen) {
+        throw EmidioutputError(kTextDeviceIdWhileOpen);
+    }
+    // Every negative number passes here: -1 is the mapper, and the service refuses the others.
+    const auto count = static_cast<std::int64_t>(service_.midiOutGetNumDevs());
+    if (!(id < count)) {
+        throw EmidioutputError(kTextInvalidDeviceId);
+    }
+    deviceId_ = id;
+    MIDIOUTCAPS caps;
+    const MMRESULT result = service_.midiOutGetDevCaps(static_cast<std::uint32_t>(id), &caps,
+                                                       static_cast<std::uint32_t>(sizeof caps));
+    if (result != MMSYSERR_NOERROR) {
+        lastResult_ = static_cast<std::uint16_t>(result);
+        Raise(result);
+    }
+    caps.szPname.back() = '\0';
+    productName_ = caps.szPname.data();
+}
+
+void TMidiOutput::SetProductName(const std::string& name) {
+    if (state_ == kPortOpen) {
+        throw EmidioutputError(kTextProductNameWhileOpen);
+    }
+    if (loading_) {
+        return;
+    }
+    const auto count = static_cast<std::int64_t>(service_.midiOutGetNumDevs());
+    std::optional<int> match;
+    // The mapper (-1) is tried first, then the devices in their order; the first exact match wins.
+    for (std::int64_t id = -1; id < count; ++id) {
+        MIDIOUTCAPS caps;
+        const MMRESULT result = service_.midiOutGetDevCaps(static_cast<std::uint32_t>(id), &caps,
+                                                           static_cast<std::uint32_t>(sizeof caps));
+        if (result != MMSYSERR_NOERROR) {
+            lastResult_ = static_cast<std::uint16_t>(result);
+            Raise(result);
+        }
+        caps.szPname.back() = '\0';
+        if (name == caps.szPname.data()) {
+            productName_ = name;
+            match = static_cast<int>(id);
+            break;
+        }
+    }
+    // A name no device has is refused even when it is the name already shown.
+    if (!match) {
+        throw EmidioutputError(OutputNotInstalledText(name));
+    }
+    SetDeviceID(*match);
+}
+
+bool TMidiOutput::Open() {
+    if (state_ == kPortOpen) {
+        // Opening again would leave the open device without a port that can close it.
+        return false;
+    }
+    try {
+        if (!context_) {
+            context_ = std::make_unique<CallbackContext>();
+        }
+        context_->noticeWindow = notices_.get();
+        HMIDIOUT handle = kNoMidiOut;
+        const MMRESULT result = service_.midiOutOpen(
+            &handle, static_cast<std::uint32_t>(deviceId_), &MidiCallback,
+            reinterpret_cast<std::uintptr_t>(context_.get()), CALLBACK_FUNCTION);
+        if (result != MMSYSERR_NOERROR) {
+            lastResult_ = static_cast<std::uint16_t>(result);
+            Raise(result);
+        }
+        handle_ = handle;
+        state_ = kPortOpen;
+        return true;
+    } catch (const std::exception&) {
+        // No device uses the context, so it can go.
+        context_.reset();
+        return false;
+    }
+}
+
+bool TMidiOutput::Close() {
+    bool closed = false;
+    if (state_ == kPortOpen) {
+        // A message still with the service would be lost, and the service refuses the close
+        // while one is; give the outstanding ones time to go out and their copies to be released.
+        DrainUntil(0, kDrainTimeout);
+        const MMRESULT result = service_.midiOutClose(handle_);
+        if (result != MMSYSERR_NOERROR) {
+            lastResult_ = static_cast<std::uint16_t>(result);
+            Raise(result);
+        }
+        closed = true;
+    }
+    handle_ = kNoMidiOut;
+    state_ = kPortClosed;
+    return closed;
+}
+
+void TMidiOutput::PutMidiEvent(const MidiEvent& event) {
+    if (state_ != kPortOpen) {
+        throw EmidioutputError(kTextOutputNotOpen);
+    }
+    if (event.sysex == nullptr) {
+        PutShort(event.status, event.data1, event.data2);
+    } else {
+        PutLong(event.sysex, event.sysexLength);
+    }
+}
+
+void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    const MMRESULT result =
+        service_.midiOutShortMsg(handle_, PackShortMessage(status, data1, data2));
+    if (result != MMSYSERR_NOERROR) {
+        lastResult_ = static_cast<std::uint16_t>(result);
+        Raise(result);
+    }
+}
+
+void TMidiOutput::PutLong(const std::uint8_t* bytes, std::uint16_t length) {
+    if (bytes == nullptr && length > 0) {
+        lastResult_ = static_cast<std::uint16_t>(MMSYSERR_INVALPARAM);
+        Raise(MMSYSERR_INVALPARAM);
+    }
+    // Every outstanding message posts one done notice; keep them within what the ring holds.
+    if (pending_.size() >= kNoticeCapacity && !DrainUntil(kNoticeCapacity - 1, kDrainTimeout)) {
+        lastResult_ = static_cast<std::uint16_t>(MIDIERR_NOTREADY);
+        Raise(MIDIERR_NOTREADY);
+    }
+    auto owned = std::make_unique<TMyMidiHdr>(length);
+    TMyMidiHdr* copy = owned.get();
+    if (length > 0) {
+        std::memcpy(copy->Data(), bytes, length);
+    }
+    MIDIHDR* header = copy->Header(); // null for a length of 0: the service refuses it
+    if (header != nullptr) {
+        header->dwUser = reinterpret_cast<std::uintptr_t>(copy);
+    }
+    // Kept before the service sees it, so a done notice always finds its owner; a header whose
+    // preparation or sending fails is released again here, since no done notice will come.
+    pending_.emplace(copy, std::move(owned));
+    MMRESULT result = service_.midiOutPrepareHeader(handle_, header, kHeaderSize);
+    if (result == MMSYSERR_NOERROR) {
+        result = service_.midiOutLongMsg(handle_, header, kHeaderSize);
+        if (result != MMSYSERR_NOERROR) {
+            static_cast<void>(service_.midiOutUnprepareHeader(handle_, header, kHeaderSize));
+        }
+    }
+    if (result != MMSYSERR_NOERROR) {
+        pending_.erase(copy);
+        lastResult_ = static_cast<std::uint16_t>(result);
+        Raise(result);
+    }
+}
+
+std::size_t TMidiOutput::ProcessNotices() {
+    return notices_->ProcessNotices();
+}
+
+void TMidiOutput::HandleNotice(const Notice& notice) {
+    if (notice.number != kNoticeDone) {
+        return;
+    }
+    auto* header = reinterpret_cast<MIDIHDR*>(notice.param);
+    const auto found = pending_.find(TMyMidiHdr::Owner(header));
+    if (found == pending_.end()) {
+        return; // not a header of this port
+    }
+    static_cast<void>(service_.midiOutUnprepareHeader(handle_, header, kHeaderSize));
+    pending_.erase(found);
+    if (Onmidioutput) {
+        Onmidioutput(this);
+    }
+}
+
+bool TMidiOutput::DrainUntil(std::size_t limit, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    notices_->ProcessNotices();
+    while (pending_.size() > limit) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        if (notices_->WaitForNotice(left)) {
+            notices_->ProcessNotices();
+        }
+    }
+    return true;
+}
+
+} // namespace zelton::midi

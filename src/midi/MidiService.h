@@ -1,0 +1,188 @@
+#pragma once
+// The MIDI service that the ports talk to: device counts and names, open/close, short and long
+// sends, receive buffers and one callback routine that the service calls on a thread of its own.
+// Two implementations live beside each other: rtmidi/ (ALSA sequencer or JACK) and virtual/
+// (in-process devices for tests). Nothing above this interface knows which one it talks to.
+//
+// Calls report failure by a result code; MidiService::midiOutGetErrorText / midiInGetErrorText
+// turn a code into the service's text. No call throws.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace zelton::midi {
+
+using MMRESULT = std::uint32_t;
+
+// Result codes. The texts for them come from the service (see ServiceErrorText).
+inline constexpr MMRESULT MMSYSERR_NOERROR = 0;
+inline constexpr MMRESULT MMSYSERR_ERROR = 1;
+inline constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
+inline constexpr MMRESULT MMSYSERR_NOTENABLED = 3;
+inline constexpr MMRESULT MMSYSERR_ALLOCATED = 4;
+inline constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+inline constexpr MMRESULT MMSYSERR_NODRIVER = 6;
+inline constexpr MMRESULT MMSYSERR_NOMEM = 7;
+inline constexpr MMRESULT MMSYSERR_NOTSUPPORTED = 8;
+inline constexpr MMRESULT MMSYSERR_BADERRNUM = 9;
+inline constexpr MMRESULT MMSYSERR_INVALFLAG = 10;
+inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
+inline constexpr MMRESULT MIDIERR_UNPREPARED = 64;
+inline constexpr MMRESULT MIDIERR_STILLPLAYING = 65;
+inline constexpr MMRESULT MIDIERR_NOTREADY = 67;
+inline constexpr MMRESULT MIDIERR_NODEVICE = 68;
+
+// Device number of the mapper: an output device that forwards to the first output device.
+inline constexpr std::uint32_t MIDI_MAPPER = 0xFFFFFFFF;
+inline constexpr std::string_view kMapperName = "MIDI Mapper";
+
+// The only callback kind the ports register.
+inline constexpr std::uint32_t CALLBACK_FUNCTION = 0x00030000;
+
+// Messages the service hands to the callback.
+inline constexpr std::uint32_t MIM_OPEN = 0x3C1;
+inline constexpr std::uint32_t MIM_CLOSE = 0x3C2;
+inline constexpr std::uint32_t MIM_DATA = 0x3C3;      // param1: packed short message, param2: ms
+inline constexpr std::uint32_t MIM_LONGDATA = 0x3C4;  // param1: MIDIHDR*, param2: ms
+inline constexpr std::uint32_t MIM_ERROR = 0x3C5;     // param1: packed invalid message
+inline constexpr std::uint32_t MIM_LONGERROR = 0x3C6; // param1: MIDIHDR* of invalid long data
+inline constexpr std::uint32_t MOM_OPEN = 0x3C7;
+inline constexpr std::uint32_t MOM_CLOSE = 0x3C8;
+inline constexpr std::uint32_t MOM_DONE = 0x3C9; // param1: MIDIHDR* of a sent long message
+
+// Header flags kept by the service.
+inline constexpr std::uint32_t MHDR_DONE = 0x1;
+inline constexpr std::uint32_t MHDR_PREPARED = 0x2;
+inline constexpr std::uint32_t MHDR_INQUEUE = 0x4;
+
+// Names of ALSA and JACK ports are longer than a Windows-sized 32-byte field holds; a cut-off name
+// would make two devices look alike, so the field is wide enough for any port name we see.
+inline constexpr std::size_t kMaxDeviceNameLength = 256;
+
+// Text buffers that the ports hand to the GetErrorText calls.
+inline constexpr std::size_t kMaxErrorLength = 128;
+
+// A long-message header. The caller owns it and its data; between a successful prepare and the
+// matching unprepare the service may read the data (output) or write it (input), and it changes
+// dwFlags and dwBytesRecorded. dwUser is the caller's own.
+struct MIDIHDR {
+    std::uint8_t* lpData = nullptr;
+    std::uint32_t dwBufferLength = 0;
+    std::uint32_t dwBytesRecorded = 0;
+    std::uintptr_t dwUser = 0;
+    std::uint32_t dwFlags = 0;
+    MIDIHDR* lpNext = nullptr;
+    std::uintptr_t reserved = 0;
+    std::uint32_t dwOffset = 0;
+    std::array<std::uintptr_t, 8> dwReserved{};
+};
+
+struct MIDIOUTCAPS {
+    std::uint16_t wMid = 0;
+    std::uint16_t wPid = 0;
+    std::uint32_t vDriverVersion = 0;
+    std::array<char, kMaxDeviceNameLength> szPname{}; // zero-terminated
+    std::uint16_t wTechnology = 0;
+    std::uint16_t wVoices = 0;
+    std::uint16_t wNotes = 0;
+    std::uint16_t wChannelMask = 0;
+    std::uint32_t dwSupport = 0;
+};
+
+struct MIDIINCAPS {
+    std::uint16_t wMid = 0;
+    std::uint16_t wPid = 0;
+    std::uint32_t vDriverVersion = 0;
+    std::array<char, kMaxDeviceNameLength> szPname{}; // zero-terminated
+    std::uint32_t dwSupport = 0;
+};
+
+// Open device handles. Zero is never a valid handle.
+enum class HMIDIOUT : std::uintptr_t {};
+enum class HMIDIIN : std::uintptr_t {};
+inline constexpr HMIDIOUT kNoMidiOut{};
+inline constexpr HMIDIIN kNoMidiIn{};
+
+// The callback routine: device handle, message, the instance value given at open, and two
+// message parameters. Called on a thread of the service, never while the opening or closing call
+// that concerns the device is between its start and its return, except for MOM/MIM_OPEN/CLOSE.
+using MidiCallbackProc = void (*)(std::uintptr_t handle, std::uint32_t message,
+                                  std::uintptr_t instance, std::uintptr_t param1,
+                                  std::uintptr_t param2);
+
+class MidiService {
+public:
+    MidiService() = default;
+    virtual ~MidiService() = default;
+    MidiService(const MidiService&) = delete;
+    MidiService& operator=(const MidiService&) = delete;
+
+    // --- output ---
+    // Counts the devices now present; device numbers and names stay as this call found them until
+    // it is called again.
+    [[nodiscard]] virtual std::uint32_t midiOutGetNumDevs() = 0;
+    // deviceId MIDI_MAPPER names the mapper, which is present whenever the service is.
+    [[nodiscard]] virtual MMRESULT midiOutGetDevCaps(std::uint32_t deviceId, MIDIOUTCAPS* caps,
+                                                     std::uint32_t capsSize) = 0;
+    [[nodiscard]] virtual MMRESULT midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceId,
+                                               MidiCallbackProc callback, std::uintptr_t instance,
+                                               std::uint32_t flags) = 0;
+    // status | data1 << 8 | data2 << 16; only the bytes the status calls for go on the wire.
+    [[nodiscard]] virtual MMRESULT midiOutShortMsg(HMIDIOUT handle, std::uint32_t message) = 0;
+    [[nodiscard]] virtual MMRESULT midiOutPrepareHeader(HMIDIOUT handle, MIDIHDR* header,
+                                                        std::uint32_t headerSize) = 0;
+    // Returns at once; the service sends the data later and then calls the callback with MOM_DONE
+    // and the header.
+    [[nodiscard]] virtual MMRESULT midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header,
+                                                  std::uint32_t headerSize) = 0;
+    [[nodiscard]] virtual MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header,
+                                                          std::uint32_t headerSize) = 0;
+    // Refused with MIDIERR_STILLPLAYING while a long message has not been reported done. After a
+    // successful close the callback is never called again for this handle.
+    [[nodiscard]] virtual MMRESULT midiOutClose(HMIDIOUT handle) = 0;
+    [[nodiscard]] virtual MMRESULT midiOutGetErrorText(MMRESULT error, char* text,
+                                                       std::uint32_t textSize) = 0;
+
+    // --- input ---
+    [[nodiscard]] virtual std::uint32_t midiInGetNumDevs() = 0;
+    [[nodiscard]] virtual MMRESULT midiInGetDevCaps(std::uint32_t deviceId, MIDIINCAPS* caps,
+                                                    std::uint32_t capsSize) = 0;
+    [[nodiscard]] virtual MMRESULT midiInOpen(HMIDIIN* handle, std::uint32_t deviceId,
+                                              MidiCallbackProc callback, std::uintptr_t instance,
+                                              std::uint32_t flags) = 0;
+    [[nodiscard]] virtual MMRESULT midiInPrepareHeader(HMIDIIN handle, MIDIHDR* header,
+                                                       std::uint32_t headerSize) = 0;
+    // Queues a receive buffer for System Exclusive data; each incoming message fills the next
+    // queued buffer(s), which come back through the callback as MIM_LONGDATA.
+    [[nodiscard]] virtual MMRESULT midiInAddBuffer(HMIDIIN handle, MIDIHDR* header,
+                                                   std::uint32_t headerSize) = 0;
+    // Starts delivery; timestamps count milliseconds from here.
+    [[nodiscard]] virtual MMRESULT midiInStart(HMIDIIN handle) = 0;
+    // Stops delivery and returns every queued buffer through the callback (MIM_LONGDATA, no bytes
+    // recorded) before it returns.
+    [[nodiscard]] virtual MMRESULT midiInReset(HMIDIIN handle) = 0;
+    [[nodiscard]] virtual MMRESULT midiInUnprepareHeader(HMIDIIN handle, MIDIHDR* header,
+                                                         std::uint32_t headerSize) = 0;
+    // Refused with MIDIERR_STILLPLAYING while receive buffers are queued. After a successful close
+    // the callback is never called again for this handle.
+    [[nodiscard]] virtual MMRESULT midiInClose(HMIDIIN handle) = 0;
+    [[nodiscard]] virtual MMRESULT midiInGetErrorText(MMRESULT error, char* text,
+                                                      std::uint32_t textSize) = 0;
+};
+
+// --- helpers shared by the implementations ---
+
+// The service's text for a result code, or an empty view for a code it does not define.
+[[nodiscard]] std::string_view ServiceErrorText(MMRESULT error);
+// Copies ServiceErrorText(error) into text (cut to textSize - 1 characters, zero-terminated):
+// MMSYSERR_BADERRNUM for an unknown code, MMSYSERR_INVALPARAM for no buffer.
+[[nodiscard]] MMRESULT CopyServiceErrorText(MMRESULT error, char* text, std::uint32_t textSize);
+// Copies a device name into a caps name field, cut to fit and zero-terminated.
+void CopyDeviceName(std::string_view name, std::array<char, kMaxDeviceNameLength>& field);
+// Number of bytes a short message with this status puts on the wire; 0 when the status is not
+// one a short message may carry (a data byte, F0 or F7).
+[[nodiscard]] int ShortMessageWireLength(std::uint8_t status);
+
+} // namespace zelton::midi

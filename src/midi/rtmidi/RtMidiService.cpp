@@ -1,0 +1,874 @@
+#include "midi/rtmidi/RtMidiService.h"
+
+#include "midi/rtmidi/DeviceNames.h"
+
+#include <algorithm>
+#include <alsa/asoundlib.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <jack/jack.h>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <rtmidi/RtMidi.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace zelton::midi {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint8_t kSysexStart = 0xF0;
+// Input goes to our callback, never to RtMidi's own queue.
+constexpr unsigned int kInputQueueLimit = 1;
+
+std::uintptr_t Raw(HMIDIOUT handle) {
+    return static_cast<std::uintptr_t>(handle);
+}
+std::uintptr_t Raw(HMIDIIN handle) {
+    return static_cast<std::uintptr_t>(handle);
+}
+
+void MarkDone(MIDIHDR& header) {
+    header.dwFlags = (header.dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
+}
+
+MMRESULT CheckHeader(const MIDIHDR* header, std::uint32_t headerSize) {
+    if (header == nullptr || headerSize != sizeof(MIDIHDR) || header->lpData == nullptr ||
+        header->dwBufferLength == 0) {
+        return MMSYSERR_INVALPARAM;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+// --- keeping the libraries quiet: problems reach the user as result codes and texts ---
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+void IgnoreJackMessage(const char*) {}
+
+void SilenceLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        snd_lib_error_set_handler(&IgnoreAlsaMessage);
+        jack_set_error_function(&IgnoreJackMessage);
+        jack_set_info_function(&IgnoreJackMessage);
+    });
+}
+
+// RtMidi prints what goes wrong in its constructors on std::cerr, before an error callback can be
+// installed; the same problems come back as exceptions or through the callback later on.
+class MuteStandardError {
+public:
+    MuteStandardError() : saved_(std::cerr.rdbuf(nullptr)) {}
+    ~MuteStandardError() {
+        std::cerr.rdbuf(saved_);
+        std::cerr.clear();
+    }
+    MuteStandardError(const MuteStandardError&) = delete;
+    MuteStandardError& operator=(const MuteStandardError&) = delete;
+
+private:
+    std::streambuf* saved_;
+};
+
+// Collects what RtMidi reports through its error callback (on any of its threads).
+class ErrorSink {
+public:
+    static void Report(RtMidiError::Type type, const std::string& /*text*/, void* self) {
+        static_cast<ErrorSink*>(self)->Store(type);
+    }
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        reported_.reset();
+    }
+    // What was reported since Clear(): an error outranks a warning.
+    std::optional<RtMidiError::Type> Take() {
+        std::lock_guard lock(mutex_);
+        auto reported = reported_;
+        reported_.reset();
+        return reported;
+    }
+
+private:
+    static bool IsWarning(RtMidiError::Type type) {
+        return type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING;
+    }
+    void Store(RtMidiError::Type type) {
+        std::lock_guard lock(mutex_);
+        if (!reported_ || (IsWarning(*reported_) && !IsWarning(type))) {
+            reported_ = type;
+        }
+    }
+    std::mutex mutex_;
+    std::optional<RtMidiError::Type> reported_;
+};
+
+MMRESULT ResultOf(RtMidiError::Type type) {
+    switch (type) {
+    case RtMidiError::NO_DEVICES_FOUND:
+    case RtMidiError::INVALID_DEVICE:
+        return MIDIERR_NODEVICE;
+    case RtMidiError::MEMORY_ERROR:
+        return MMSYSERR_NOMEM;
+    case RtMidiError::INVALID_PARAMETER:
+        return MMSYSERR_INVALPARAM;
+    default:
+        return MMSYSERR_ERROR;
+    }
+}
+
+// Runs an RtMidi call; every exception it throws becomes a result code here.
+template <typename Action> MMRESULT Guarded(Action&& action) noexcept {
+    try {
+        action();
+        return MMSYSERR_NOERROR;
+    } catch (const RtMidiError& error) {
+        return ResultOf(error.getType());
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
+    } catch (...) {
+        return MMSYSERR_ERROR;
+    }
+}
+
+template <typename Port>
+std::unique_ptr<Port> MakePort(RtMidi::Api api, const std::string& clientName, ErrorSink& sink) {
+    std::unique_ptr<Port> port;
+    {
+        MuteStandardError mute;
+        if constexpr (std::is_same_v<Port, RtMidiIn>) {
+            port = std::make_unique<RtMidiIn>(api, clientName, kInputQueueLimit);
+        } else {
+            port = std::make_unique<RtMidiOut>(api, clientName);
+        }
+    }
+    port->setErrorCallback(&ErrorSink::Report, &sink);
+    return port;
+}
+
+// Opens on `port` the port that RtMidi now lists under rawName.
+template <typename Port>
+MMRESULT OpenByName(Port& port, ErrorSink& sink, const std::string& rawName,
+                    const std::string& ourPortName) {
+    std::optional<unsigned int> index;
+    MMRESULT result = Guarded([&] {
+        const unsigned int count = port.getPortCount();
+        for (unsigned int i = 0; i < count && !index; ++i) {
+            if (port.getPortName(i) == rawName) {
+                index = i;
+            }
+        }
+    });
+    if (result != MMSYSERR_NOERROR) {
+        return result;
+    }
+    if (!index) {
+        return MIDIERR_NODEVICE; // gone since it was listed
+    }
+    sink.Clear();
+    result = Guarded([&] { port.openPort(*index, ourPortName); });
+    const auto reported = sink.Take();
+    if (result == MMSYSERR_NOERROR && !port.isPortOpen()) {
+        result = reported ? ResultOf(*reported) : MIDIERR_NODEVICE;
+    }
+    if (result == MMSYSERR_NOERROR && reported && *reported != RtMidiError::WARNING &&
+        *reported != RtMidiError::DEBUG_WARNING) {
+        result = ResultOf(*reported);
+    }
+    return result;
+}
+
+// --- an open output device ---
+
+class OutputDevice {
+public:
+    OutputDevice(std::unique_ptr<RtMidiOut> port, std::unique_ptr<ErrorSink> sink,
+                 std::uintptr_t handle, MidiCallbackProc callback, std::uintptr_t instance)
+        : sink_(std::move(sink)), port_(std::move(port)), handle_(handle), callback_(callback),
+          instance_(instance), thread_([this] { Run(); }) {}
+
+    ~OutputDevice() {
+        {
+            std::lock_guard lock(queueMutex_);
+            stop_ = true;
+        }
+        queueReady_.notify_all();
+        thread_.join();
+        // Closing waits (a JACK cycle or so) until RtMidi has put what it holds on the wire.
+        Guarded([&] { port_->closePort(); });
+    }
+    OutputDevice(const OutputDevice&) = delete;
+    OutputDevice& operator=(const OutputDevice&) = delete;
+
+    MMRESULT Send(const std::uint8_t* bytes, std::size_t length) {
+        std::lock_guard wire(wireMutex_); // RtMidi's sends are not safe from two threads at once
+        sink_->Clear();
+        MMRESULT result = Guarded([&] { port_->sendMessage(bytes, length); });
+        // A message RtMidi could not hand on (full ring, gone port) is only reported, not thrown.
+        if (const auto reported = sink_->Take(); result == MMSYSERR_NOERROR && reported) {
+            result = ResultOf(*reported);
+        }
+        return result;
+    }
+
+    MMRESULT Prepare(MIDIHDR& header) {
+        std::lock_guard lock(queueMutex_);
+        header.dwFlags |= MHDR_PREPARED;
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Queue(MIDIHDR& header) {
+        {
+            std::lock_guard lock(queueMutex_);
+            if ((header.dwFlags & MHDR_PREPARED) == 0) {
+                return MIDIERR_UNPREPARED;
+            }
+            if ((header.dwFlags & MHDR_INQUEUE) != 0) {
+                return MIDIERR_STILLPLAYING;
+            }
+            header.dwFlags = (header.dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
+            queue_.push_back(&header);
+            ++pending_;
+        }
+        queueReady_.notify_one();
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Unprepare(MIDIHDR& header) {
+        std::lock_guard lock(queueMutex_);
+        if ((header.dwFlags & MHDR_INQUEUE) != 0) {
+            return MIDIERR_STILLPLAYING;
+        }
+        header.dwFlags &= ~MHDR_PREPARED;
+        return MMSYSERR_NOERROR;
+    }
+
+    [[nodiscard]] bool HasPending() {
+        std::lock_guard lock(queueMutex_);
+        return pending_ > 0;
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            MIDIHDR* header = nullptr;
+            {
+                std::unique_lock lock(queueMutex_);
+                queueReady_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (queue_.empty()) {
+                    return;
+                }
+                header = queue_.front();
+                queue_.pop_front();
+            }
+            // A message that cannot go out is still done: nothing would ever send it later.
+            static_cast<void>(Send(header->lpData, header->dwBufferLength));
+            {
+                std::lock_guard lock(queueMutex_);
+                MarkDone(*header);
+                --pending_;
+            }
+            if (callback_ != nullptr) {
+                callback_(handle_, MOM_DONE, instance_, reinterpret_cast<std::uintptr_t>(header),
+                          0);
+            }
+        }
+    }
+
+    std::unique_ptr<ErrorSink> sink_; // outlives the port, which reports into it
+    std::unique_ptr<RtMidiOut> port_;
+    std::uintptr_t handle_;
+    MidiCallbackProc callback_;
+    std::uintptr_t instance_;
+    std::mutex wireMutex_;
+    std::mutex queueMutex_;
+    std::condition_variable queueReady_;
+    std::deque<MIDIHDR*> queue_;
+    std::size_t pending_ = 0; // queued or being sent, not yet reported done
+    bool stop_ = false;
+    std::thread thread_; // last: starts running at construction
+};
+
+// --- an open input device ---
+
+class InputDevice {
+public:
+    InputDevice(std::unique_ptr<ErrorSink> sink, std::uintptr_t handle, MidiCallbackProc callback,
+                std::uintptr_t instance)
+        : sink_(std::move(sink)), handle_(handle), callback_(callback), instance_(instance) {}
+
+    ~InputDevice() {
+        Quiesce();
+        // Destroying the RtMidi port stops its thread (or JACK client) for good.
+        port_.reset();
+    }
+    InputDevice(const InputDevice&) = delete;
+    InputDevice& operator=(const InputDevice&) = delete;
+
+    // Installed before the port is opened; messages before Start are dropped.
+    void Attach(std::unique_ptr<RtMidiIn> port) { port_ = std::move(port); }
+    RtMidiIn& Port() { return *port_; }
+    ErrorSink& Sink() { return *sink_; }
+
+    static void OnMessage(double /*deltaSeconds*/, std::vector<unsigned char>* message,
+                          void* self) {
+        if (message != nullptr) {
+            static_cast<InputDevice*>(self)->Receive(*message);
+        }
+    }
+
+    MMRESULT Prepare(MIDIHDR& header) {
+        std::lock_guard lock(buffersMutex_);
+        header.dwFlags |= MHDR_PREPARED;
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT AddBuffer(MIDIHDR& header) {
+        std::lock_guard lock(buffersMutex_);
+        if ((header.dwFlags & MHDR_PREPARED) == 0) {
+            return MIDIERR_UNPREPARED;
+        }
+        if ((header.dwFlags & MHDR_INQUEUE) != 0) {
+            return MIDIERR_STILLPLAYING;
+        }
+        header.dwFlags = (header.dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
+        header.dwBytesRecorded = 0;
+        buffers_.push_back(&header);
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Unprepare(MIDIHDR& header) {
+        std::lock_guard lock(buffersMutex_);
+        if ((header.dwFlags & MHDR_INQUEUE) != 0) {
+            return MIDIERR_STILLPLAYING;
+        }
+        header.dwFlags &= ~MHDR_PREPARED;
+        return MMSYSERR_NOERROR;
+    }
+
+    void Start() {
+        startTime_ = Clock::now(); // published by the store below
+        accepting_.store(true, std::memory_order_seq_cst);
+    }
+
+    // Stops delivery, then hands every queued buffer back through the callback (from this
+    // thread: RtMidi's thread is out of the callback by then, so the port still sees one writer
+    // at a time).
+    void Reset() {
+        Quiesce();
+        std::deque<MIDIHDR*> returned;
+        {
+            std::lock_guard lock(buffersMutex_);
+            returned.swap(buffers_);
+            for (MIDIHDR* header : returned) {
+                header->dwBytesRecorded = 0;
+                MarkDone(*header);
+            }
+        }
+        const std::uint32_t time = Elapsed();
+        for (MIDIHDR* header : returned) {
+            Deliver(MIM_LONGDATA, reinterpret_cast<std::uintptr_t>(header), time);
+        }
+    }
+
+    [[nodiscard]] bool HasBuffers() {
+        std::lock_guard lock(buffersMutex_);
+        return !buffers_.empty();
+    }
+
+private:
+    // After this returns RtMidi's thread is not in Receive and will not deliver anything until the
+    // next Start. The two flags are a Dekker pair: with sequentially consistent accesses either the
+    // receiver sees accepting_ false or this thread sees busy_ true and waits.
+    void Quiesce() {
+        accepting_.store(false, std::memory_order_seq_cst);
+        while (busy_.load(std::memory_order_seq_cst)) {
+            std::this_thread::yield();
+        }
+    }
+
+    std::uint32_t Elapsed() const {
+        return static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startTime_)
+                .count());
+    }
+
+    void Deliver(std::uint32_t message, std::uintptr_t param1, std::uint32_t time) {
+        if (callback_ != nullptr) {
+            callback_(handle_, message, instance_, param1, time);
+        }
+    }
+
+    void Receive(const std::vector<unsigned char>& message) {
+        busy_.store(true, std::memory_order_seq_cst);
+        if (accepting_.load(std::memory_order_seq_cst) && !message.empty()) {
+            const std::uint32_t time = Elapsed();
+            if (message[0] == kSysexStart) {
+                ReceiveSysex(message, time);
+            } else if (message.size() <= 3) {
+                std::uint32_t packed = 0;
+                for (std::size_t i = 0; i < message.size(); ++i) {
+                    packed |= static_cast<std::uint32_t>(message[i]) << (8 * i);
+                }
+                Deliver(MIM_DATA, packed, time);
+            }
+        }
+        busy_.store(false, std::memory_order_seq_cst);
+    }
+
+    // Fills the next queued buffers; without one the (rest of the) message is lost.
+    void ReceiveSysex(const std::vector<unsigned char>& message, std::uint32_t time) {
+        std::size_t offset = 0;
+        while (offset < message.size()) {
+            MIDIHDR* header = nullptr;
+            {
+                std::lock_guard lock(buffersMutex_);
+                if (buffers_.empty()) {
+                    return;
+                }
+                header = buffers_.front();
+                buffers_.pop_front();
+                const std::size_t length =
+                    std::min<std::size_t>(message.size() - offset, header->dwBufferLength);
+                std::memcpy(header->lpData, message.data() + offset, length);
+                header->dwBytesRecorded = static_cast<std::uint32_t>(length);
+                MarkDone(*header);
+                offset += length;
+            }
+            Deliver(MIM_LONGDATA, reinterpret_cast<std::uintptr_t>(header), time);
+        }
+    }
+
+    std::unique_ptr<ErrorSink> sink_;
+    std::uintptr_t handle_;
+    MidiCallbackProc callback_;
+    std::uintptr_t instance_;
+    std::unique_ptr<RtMidiIn> port_;
+    std::mutex buffersMutex_;
+    std::deque<MIDIHDR*> buffers_;
+    Clock::time_point startTime_;
+    std::atomic<bool> accepting_{false};
+    std::atomic<bool> busy_{false};
+};
+
+enum class Backend { Alsa, Jack };
+
+RtMidi::Api ApiOf(Backend backend) {
+    return backend == Backend::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
+}
+
+struct ListedDevice {
+    Backend backend{};
+    std::string name;    // shown to the user
+    std::string rawName; // as RtMidi lists it, to find it again at open
+};
+
+} // namespace
+
+struct RtMidiService::Impl {
+    // Lists the ports of one backend; its own ErrorSink so warnings do not escape.
+    struct Observer {
+        Backend backend{};
+        ErrorSink sink;
+        std::unique_ptr<RtMidiOut> out;
+        std::unique_ptr<RtMidiIn> in;
+    };
+
+    std::string clientName;
+    std::string ownPrefix;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Observer>> observers;
+    std::vector<ListedDevice> outputs;
+    std::vector<ListedDevice> inputs;
+    bool outputsListed = false;
+    bool inputsListed = false;
+    std::map<std::uintptr_t, std::unique_ptr<OutputDevice>> openOutputs;
+    std::map<std::uintptr_t, std::unique_ptr<InputDevice>> openInputs;
+    std::uintptr_t nextHandle = 1;
+
+    void ListOutputs() {
+        std::vector<RawPort> raw;
+        std::vector<Backend> backends;
+        for (const auto& observer : observers) {
+            if (!observer->out) {
+                continue;
+            }
+            Guarded([&] {
+                const unsigned int count = observer->out->getPortCount();
+                for (unsigned int i = 0; i < count; ++i) {
+                    raw.push_back(
+                        {observer->out->getPortName(i), observer->backend == Backend::Alsa});
+                    backends.push_back(observer->backend);
+                }
+            });
+        }
+        outputs.clear();
+        for (const ListedPort& port : ListPorts(raw, ownPrefix)) {
+            outputs.push_back({backends[port.index], port.name, raw[port.index].name});
+        }
+        outputsListed = true;
+    }
+
+    void ListInputs() {
+        std::vector<RawPort> raw;
+        std::vector<Backend> backends;
+        for (const auto& observer : observers) {
+            if (!observer->in) {
+                continue;
+            }
+            Guarded([&] {
+                const unsigned int count = observer->in->getPortCount();
+                for (unsigned int i = 0; i < count; ++i) {
+                    raw.push_back(
+                        {observer->in->getPortName(i), observer->backend == Backend::Alsa});
+                    backends.push_back(observer->backend);
+                }
+            });
+        }
+        inputs.clear();
+        for (const ListedPort& port : ListPorts(raw, ownPrefix)) {
+            inputs.push_back({backends[port.index], port.name, raw[port.index].name});
+        }
+        inputsListed = true;
+    }
+
+    OutputDevice* FindOut(HMIDIOUT handle) {
+        const auto found = openOutputs.find(Raw(handle));
+        return found == openOutputs.end() ? nullptr : found->second.get();
+    }
+    InputDevice* FindIn(HMIDIIN handle) {
+        const auto found = openInputs.find(Raw(handle));
+        return found == openInputs.end() ? nullptr : found->second.get();
+    }
+};
+
+RtMidiService::RtMidiService() : RtMidiService(Options{}) {}
+
+RtMidiService::RtMidiService(Options options) : impl_(std::make_unique<Impl>()) {
+    SilenceLibraries();
+    impl_->clientName = options.clientName.empty()
+                            ? "zelton-" + std::to_string(static_cast<long>(::getpid()))
+                            : options.clientName;
+    impl_->ownPrefix = impl_->clientName + " ";
+    std::vector<RtMidi::Api> compiled;
+    RtMidi::getCompiledApi(compiled);
+    const auto has = [&](RtMidi::Api api) {
+        return std::find(compiled.begin(), compiled.end(), api) != compiled.end();
+    };
+    for (const Backend backend : {Backend::Alsa, Backend::Jack}) {
+        const bool wanted = backend == Backend::Alsa ? options.useAlsa : options.useJack;
+        if (!wanted || !has(ApiOf(backend))) {
+            continue;
+        }
+        auto observer = std::make_unique<Impl::Observer>();
+        observer->backend = backend;
+        // Without an ALSA sequencer RtMidi throws; that backend is then simply absent. Without a
+        // JACK server it only warns, and keeps trying to reach one each time it lists ports.
+        const MMRESULT out = Guarded([&] {
+            observer->out =
+                MakePort<RtMidiOut>(ApiOf(backend), impl_->clientName + " list", observer->sink);
+        });
+        const MMRESULT in = Guarded([&] {
+            observer->in =
+                MakePort<RtMidiIn>(ApiOf(backend), impl_->clientName + " list", observer->sink);
+        });
+        if (out == MMSYSERR_NOERROR || in == MMSYSERR_NOERROR) {
+            impl_->observers.push_back(std::move(observer));
+        }
+    }
+}
+
+RtMidiService::~RtMidiService() {
+    // Devices left open by a careless owner still stop cleanly before the observers go.
+    impl_->openInputs.clear();
+    impl_->openOutputs.clear();
+}
+
+// --- output ---
+
+std::uint32_t RtMidiService::midiOutGetNumDevs() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->ListOutputs();
+    return static_cast<std::uint32_t>(impl_->outputs.size());
+}
+
+MMRESULT RtMidiService::midiOutGetDevCaps(std::uint32_t deviceId, MIDIOUTCAPS* caps,
+                                          std::uint32_t capsSize) {
+    std::lock_guard lock(impl_->mutex);
+    if (caps == nullptr || capsSize != sizeof(MIDIOUTCAPS)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    if (deviceId == MIDI_MAPPER) {
+        *caps = MIDIOUTCAPS{};
+        CopyDeviceName(kMapperName, caps->szPname);
+        return MMSYSERR_NOERROR;
+    }
+    if (!impl_->outputsListed) {
+        impl_->ListOutputs();
+    }
+    if (deviceId >= impl_->outputs.size()) {
+        return MMSYSERR_BADDEVICEID;
+    }
+    *caps = MIDIOUTCAPS{};
+    CopyDeviceName(impl_->outputs[deviceId].name, caps->szPname);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT RtMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceId,
+                                    MidiCallbackProc callback, std::uintptr_t instance,
+                                    std::uint32_t flags) {
+    std::lock_guard lock(impl_->mutex);
+    if (handle == nullptr) {
+        return MMSYSERR_INVALPARAM;
+    }
+    if (flags != CALLBACK_FUNCTION && flags != 0) {
+        return MMSYSERR_INVALFLAG;
+    }
+    if (!impl_->outputsListed) {
+        impl_->ListOutputs();
+    }
+    // The mapper forwards to the first device.
+    const std::uint32_t index = deviceId == MIDI_MAPPER ? 0 : deviceId;
+    if (index >= impl_->outputs.size()) {
+        return deviceId == MIDI_MAPPER ? MIDIERR_NODEVICE : MMSYSERR_BADDEVICEID;
+    }
+    const ListedDevice& listed = impl_->outputs[index];
+    auto sink = std::make_unique<ErrorSink>();
+    std::unique_ptr<RtMidiOut> port;
+    MMRESULT result = Guarded([&] {
+        port = MakePort<RtMidiOut>(ApiOf(listed.backend), impl_->clientName + " out", *sink);
+    });
+    if (result == MMSYSERR_NOERROR) {
+        result = OpenByName(*port, *sink, listed.rawName, "out");
+    }
+    if (result != MMSYSERR_NOERROR) {
+        return result;
+    }
+    const std::uintptr_t raw = impl_->nextHandle++;
+    impl_->openOutputs.emplace(raw, std::make_unique<OutputDevice>(
+                                        std::move(port), std::move(sink), raw,
+                                        flags == CALLBACK_FUNCTION ? callback : nullptr, instance));
+    *handle = HMIDIOUT{raw};
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT RtMidiService::midiOutShortMsg(HMIDIOUT handle, std::uint32_t message) {
+    std::lock_guard lock(impl_->mutex);
+    OutputDevice* device = impl_->FindOut(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    const int length = ShortMessageWireLength(static_cast<std::uint8_t>(message & 0xFF));
+    if (length == 0) {
+        return MMSYSERR_INVALPARAM;
+    }
+    const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(message),
+                                   static_cast<std::uint8_t>(message >> 8),
+                                   static_cast<std::uint8_t>(message >> 16)};
+    return device->Send(bytes, static_cast<std::size_t>(length));
+}
+
+MMRESULT RtMidiService::midiOutPrepareHeader(HMIDIOUT handle, MIDIHDR* header,
+                                             std::uint32_t headerSize) {
+    std::lock_guard lock(impl_->mutex);
+    OutputDevice* device = impl_->FindOut(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (const MMRESULT checked = CheckHeader(header, headerSize); checked != MMSYSERR_NOERROR) {
+        return checked;
+    }
+    return device->Prepare(*header);
+}
+
+MMRESULT RtMidiService::midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header, std::uint32_t headerSize) {
+    std::lock_guard lock(impl_->mutex);
+    OutputDevice* device = impl_->FindOut(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (const MMRESULT checked = CheckHeader(header, headerSize); checked != MMSYSERR_NOERROR) {
+        return checked;
+    }
+    return device->Queue(*header);
+}
+
+MMRESULT RtMidiService::midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header,
+                                               std::uint32_t headerSize) {
+    std::lock_guard lock(impl_->mutex);
+    OutputDevice* device = impl_->FindOut(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (const MMRESULT checked = CheckHeader(header, headerSize); checked != MMSYSERR_NOERROR) {
+        return checked;
+    }
+    return device->Unprepare(*header);
+}
+
+MMRESULT RtMidiService::midiOutClose(HMIDIOUT handle) {
+    std::lock_guard lock(impl_->mutex);
+    const auto found = impl_->openOutputs.find(Raw(handle));
+    if (found == impl_->openOutputs.end()) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (found->second->HasPending()) {
+        return MIDIERR_STILLPLAYING;
+    }
+    // Joins the sending thread: no callback runs for this handle afterwards.
+    impl_->openOutputs.erase(found);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT RtMidiService::midiOutGetErrorText(MMRESULT error, char* text, std::uint32_t textSize) {
+    return CopyServiceErrorText(error, text, textSize);
+}
+
+// --- input ---
+
+std::uint32_t RtMidiService::midiInGetNumDevs() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->ListInputs();
+    return static_cast<std::uint32_t>(impl_->inputs.size());
+}
+
+MMRESULT RtMidiService::midiInGetDevCaps(std::uint32_t deviceId, MIDIINCAPS* caps,
+                                         std::uint32_t capsSize) {
+    std::lock_guard lock(impl_->mutex);
+    if (caps == nullptr || capsSize != sizeof(MIDIINCAPS)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    if (!impl_->inputsListed) {
+        impl_->ListInputs();
+    }
+    if (deviceId >= impl_->inputs.size()) {
+        return MMSYSERR_BADDEVICEID;
+    }
+    *caps = MIDIINCAPS{};
+    CopyDeviceName(impl_->inputs[deviceId].name, caps->szPname);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT RtMidiService::midiInOpen(HMIDIIN* handle, std::uint32_t deviceId,
+                                   MidiCallbackProc callback, std::uintptr_t instance,
+                                   std::uint32_t flags) {
+    std::lock_guard lock(impl_->mutex);
+    if (handle == nullptr) {
+        return MMSYSERR_INVALPARAM;
+    }
+    if (flags != CALLBACK_FUNCTION && flags != 0) {
+        return MMSYSERR_INVALFLAG;
+    }
+    if (!impl_->inputsListed) {
+        impl_->ListInputs();
+    }
+    if (deviceId >= impl_->inputs.size()) {
+        return MMSYSERR_BADDEVICEID;
+    }
+    const ListedDevice& listed = impl_->inputs[deviceId];
+    const std::uintptr_t raw = impl_->nextHandle++;
+    auto device =
+        std::make_unique<InputDevice>(std::make_unique<ErrorSink>(), raw,
+                                      flags == CALLBACK_FUNCTION ? callback : nullptr, instance);
+    MMRESULT result = Guarded([&] {
+        auto port =
+            MakePort<RtMidiIn>(ApiOf(listed.backend), impl_->clientName + " in", device->Sink());
+        // Everything comes through, System Exclusive included; the port filters what it keeps.
+        port->ignoreTypes(false, false, false);
+        port->setCallback(&InputDevice::OnMessage, device.get());
+        device->Attach(std::move(port));
+    });
+    if (result == MMSYSERR_NOERROR) {
+        result = OpenByName(device->Port(), device->Sink(), listed.rawName, "in");
+    }
+    if (result != MMSYSERR_NOERROR) {
+        return result;
+    }
+    impl_->openInputs.emplace(raw, std::move(device));
+    *handle = HMIDIIN{raw};
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT RtMidiService::midiInPrepareHeader(HMIDIIN handle, MIDIHDR* header,
+                                            std::uint32_t headerSize) {
+    std::lock_guard lock(impl_->mutex);
+    InputDevice* device = impl_->FindIn(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (const MMRESULT checked = CheckHeader(header, headerSize); checked != MMSYSERR_NOERROR) {
+        return checked;
+    }
+    return device->Prepare(*header);
+}
+
+MMRESULT RtMidiService::midiInAddBuffer(HMIDIIN handle, MIDIHDR* header, std::uint32_t headerSize) {
+    std::lock_guard lock(impl_->mutex);
+    InputDevice* device = impl_->FindIn(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (const MMRESULT checked = CheckHeader(header, headerSize); checked != MMSYSERR_NOERROR) {
+        return checked;
+    }
+    return device->AddBuffer(*header);
+}
+
+MMRESULT RtMidiService::midiInStart(HMIDIIN handle) {
+    std::lock_guard lock(impl_->mutex);
+    InputDevice* device = impl_->FindIn(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    device->Start();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT RtMidiService::midiInReset(HMIDIIN handle) {
+    std::lock_guard lock(impl_->mutex);
+    InputDevice* device = impl_->FindIn(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    device->Reset();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT RtMidiService::midiInUnprepareHeader(HMIDIIN handle, MIDIHDR* header,
+                                              std::uint32_t headerSize) {
+    std::lock_guard lock(impl_->mutex);
+    InputDevice* device = impl_->FindIn(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (const MMRESULT checked = CheckHeader(header, headerSize); checked != MMSYSERR_NOERROR) {
+        return checked;
+    }
+    return device->Unprepare(*header);
+}
+
+MMRESULT RtMidiService::midiInClose(HMIDIIN handle) {
+    std::lock_guard lock(impl_->mutex);
+    const auto found = impl_->openInputs.find(Raw(handle));
+    if (found == impl_->openInputs.end()) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (found->second->HasBuffers()) {
+        return MIDIERR_STILLPLAYING;
+    }
+    impl_->openInputs.erase(found); // no callback runs for this handle afterwards
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT RtMidiService::midiInGetErrorText(MMRESULT error, char* text, std::uint32_t textSize) {
+    return CopyServiceErrorText(error, text, textSize);
+}
+
+} // namespace zelton::midi
