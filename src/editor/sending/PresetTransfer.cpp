@@ -1,9 +1,9 @@
 #include "editor/sending/PresetTransfer.h"
 
-#include "editor/sending/WaitMilliseconds.h"
 #include "preset/PresetBytes.h"
 #include "preset/TsnParam.h"
 #include "protocol/ConverterMessage.h"
+#include "protocol/Pacing.h"
 
 #include <utility>
 
@@ -30,7 +30,7 @@ private:
 PresetTransfer::PresetTransfer(const TsnParam& store, MessageSender& sender, WindowReadings window,
                                BulkSendProgress& progress, Pause pause)
     : store_(store), sender_(sender), window_(std::move(window)), progress_(progress),
-      pause_(pause ? std::move(pause) : Pause(WaitMilliseconds)) {}
+      pause_(pause ? std::move(pause) : Pause(protocol::WaitMilliseconds)) {}
 
 void PresetTransfer::SendAllParameters() {
     const ProgressShown shown(progress_, kPresetSize);
@@ -38,7 +38,7 @@ void PresetTransfer::SendAllParameters() {
         const std::uint8_t value = store_.GetByte(window_.currentPreset(), i);
         sender_.SendParameter(window_.masterChannel(), protocol::kFirstPresetParameter + i, value);
         progress_.Advance(i + 1);
-        pause_(kBulkSendPauseMs);
+        pause_(protocol::kParameterPauseMs);
     }
 }
 
@@ -52,7 +52,7 @@ void PresetTransfer::RecallPreset(int preset, const std::function<void(int)>& sh
 void PresetTransfer::WriteToFlash() {
     sender_.SendParameterRT(window_.masterChannel(), protocol::kWriteToFlashParameter,
                             protocol::kWriteToFlashValue);
-    pause_(kWriteToFlashPauseMs);
+    pause_(protocol::kWriteToFlashPauseMs);
 }
 
 } // namespace zelton::editor

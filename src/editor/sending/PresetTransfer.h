@@ -11,9 +11,6 @@ class TsnParam;
 
 namespace zelton::editor {
 
-inline constexpr int kBulkSendPauseMs = 5;
-inline constexpr int kWriteToFlashPauseMs = 200;
-
 // The progress window as the bulk send drives it.
 class BulkSendProgress {
 public:
@@ -30,7 +27,7 @@ class PresetTransfer {
 public:
     using Pause = std::function<void(int milliseconds)>;
 
-    // pause defaults to WaitMilliseconds.
+    // pause defaults to protocol::WaitMilliseconds, the busy wait of every paced send.
     PresetTransfer(const TsnParam& store, MessageSender& sender, WindowReadings window,
                    BulkSendProgress& progress, Pause pause = {});
 
