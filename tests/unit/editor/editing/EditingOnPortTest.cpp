@@ -37,6 +37,7 @@ public:
         port_.PutLong(bytes, length);
         times.push_back(Clock::now());
     }
+    void WaitUntilSent(std::chrono::milliseconds timeout) override { port_.WaitUntilSent(timeout); }
     std::vector<Clock::time_point> times;
 
 private:
@@ -143,6 +144,12 @@ TEST_F(EditingOnPortTest, BulkSendPutsSeventeenPacedMessagesOnTheWire) {
         expected.push_back(Parameter(15, 35 + i, (10 * i) >> 4, (10 * i) & 15));
     }
     EXPECT_EQ(Wire(17), expected);
+    // The pause counts from the moment the service reported the message gone, so even a service
+    // thread that is late with one message cannot bring two closer than 5 ms on the wire.
+    const std::vector<VirtualMidiService::WireMessage> wire = service.Wire(device);
+    for (std::size_t i = 1; i < wire.size(); ++i) {
+        EXPECT_GT(wire[i].time - wire[i - 1].time, std::chrono::milliseconds(5)) << i;
+    }
     ASSERT_EQ(timed.times.size(), 17u);
     for (std::size_t i = 1; i < timed.times.size(); ++i) {
         EXPECT_GT(timed.times[i] - timed.times[i - 1], std::chrono::milliseconds(5)) << i;
@@ -169,6 +176,16 @@ TEST_F(EditingOnPortTest, DeviceRefusingInTheMiddleOfABulkSendLeavesTheRestUnsen
     // The editor stays usable: the next send goes out in full.
     transfer.SendAllParameters();
     EXPECT_EQ(Wire(24).size(), 24u);
+}
+
+TEST_F(EditingOnPortTest, ADeviceThatNeverReportsDoneDelaysButDoesNotStopWriteToFlash) {
+    service.HoldDoneReports(true);
+    const Clock::time_point start = Clock::now();
+    PresetTransfer(store, sender, window, progress).WriteToFlash();
+    EXPECT_GT(Clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(Wire(1).size(), 1u);
+    service.HoldDoneReports(false);
+    service.ReleaseDoneReports();
 }
 
 TEST_F(EditingOnPortTest, SendingOnAClosedPortReportsThePortsError) {
