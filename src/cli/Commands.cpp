@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/MidiCommands.h"
 #include "cli/PresetCommands.h"
 
 #include <vector>
@@ -10,6 +11,8 @@ std::span<const Command> Commands() {
     static const std::vector<Command> commands = {
         ShowCommand(),
         WireCommand(),
+        PortsCommand(),
+        SendCommand(),
     };
     return commands;
 }

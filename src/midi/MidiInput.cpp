@@ -53,8 +53,12 @@ PortState TMidiInput::State() const {
     return state_;
 }
 
+std::string TMidiInput::ErrorText(MMRESULT error) const {
+    return midi::ErrorText(service_, PortDirection::Input, error);
+}
+
 void TMidiInput::Raise(MMRESULT error) {
-    throw EMidiInputError(ErrorText(service_, PortDirection::Input, error));
+    throw EMidiInputError(ErrorText(error));
 }
 
 void TMidiInput::Check(MMRESULT result) {

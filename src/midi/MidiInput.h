@@ -7,6 +7,8 @@
 // receive buffers that Open hands to the device; each is given once.
 //
 // Everything here runs on the thread that created the port; only MidiCallback runs elsewhere.
+// Create the port after the QCoreApplication/QApplication, so that Qt's event loop handles its
+// notices (or call ProcessNotices).
 
 #include "midi/EventBuffer.h"
 #include "midi/MidiErrors.h"
@@ -55,6 +57,10 @@ public:
     // While a window restores its stored description, assigned product names are ignored.
     void SetLoading(bool loading) { loading_ = loading; }
     [[nodiscard]] bool Loading() const { return loading_; }
+
+    // The service's text for a result code ("Specified error number is out of range" when it has
+    // none), as the port's errors carry it.
+    [[nodiscard]] std::string ErrorText(MMRESULT error) const;
 
     // Result of the last service call the port made; 0 = success.
     [[nodiscard]] std::uint16_t Error() const { return error_; }

@@ -60,8 +60,12 @@ PortState TMidiOutput::State() const {
     return state_;
 }
 
+std::string TMidiOutput::ErrorText(MMRESULT error) const {
+    return midi::ErrorText(service_, PortDirection::Output, error);
+}
+
 void TMidiOutput::Raise(MMRESULT error) {
-    throw EmidioutputError(ErrorText(service_, PortDirection::Output, error));
+    throw EmidioutputError(ErrorText(error));
 }
 
 void TMidiOutput::SetDeviceID(int id) {

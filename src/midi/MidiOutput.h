@@ -8,6 +8,9 @@
 // from Close, which waits for outstanding messages before it closes the device).
 //
 // Everything here runs on the thread that created the port; only MidiCallback runs elsewhere.
+// Create the port after the QCoreApplication/QApplication, so that Qt's event loop handles its
+// notices; without an event loop (a command-line tool) they are handled by Close and
+// ProcessNotices.
 
 #include "midi/MidiErrors.h"
 #include "midi/MidiService.h"
@@ -68,6 +71,10 @@ public:
     // While a window restores its stored description, assigned product names are ignored.
     void SetLoading(bool loading) { loading_ = loading; }
     [[nodiscard]] bool Loading() const { return loading_; }
+
+    // The service's text for a result code ("Specified error number is out of range" when it has
+    // none), as the port's errors carry it.
+    [[nodiscard]] std::string ErrorText(MMRESULT error) const;
 
     // Code of the last service call that failed (0 before any failure).
     [[nodiscard]] std::uint16_t LastResult() const { return lastResult_; }

@@ -8,6 +8,7 @@
 // turn a code into the service's text. No call throws.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -60,6 +61,9 @@ inline constexpr std::uint32_t MHDR_INQUEUE = 0x4;
 // Names of ALSA and JACK ports are longer than a Windows-sized 32-byte field holds; a cut-off name
 // would make two devices look alike, so the field is wide enough for any port name we see.
 inline constexpr std::size_t kMaxDeviceNameLength = 256;
+
+// How long midiOutLongMsg waits for its message to reach the wire.
+inline constexpr std::chrono::milliseconds kWireWait{1000};
 
 // Text buffers that the ports hand to the GetErrorText calls.
 inline constexpr std::size_t kMaxErrorLength = 128;
@@ -133,8 +137,10 @@ public:
     [[nodiscard]] virtual MMRESULT midiOutShortMsg(HMIDIOUT handle, std::uint32_t message) = 0;
     [[nodiscard]] virtual MMRESULT midiOutPrepareHeader(HMIDIOUT handle, MIDIHDR* header,
                                                         std::uint32_t headerSize) = 0;
-    // Returns at once; the service sends the data later and then calls the callback with MOM_DONE
-    // and the header.
+    // Hands the message to the service's thread and returns once that thread has put it on the
+    // wire (after kWireWait at most, should the wire be stuck), so that a pause the caller makes
+    // after the call also separates the messages on the wire, however late that thread was woken.
+    // The thread then calls the callback with MOM_DONE and the header, asynchronously.
     [[nodiscard]] virtual MMRESULT midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header,
                                                   std::uint32_t headerSize) = 0;
     [[nodiscard]] virtual MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header,

@@ -225,19 +225,20 @@ public:
     }
 
     MMRESULT Queue(MIDIHDR& header) {
-        {
-            std::lock_guard lock(queueMutex_);
-            if ((header.dwFlags & MHDR_PREPARED) == 0) {
-                return MIDIERR_UNPREPARED;
-            }
-            if ((header.dwFlags & MHDR_INQUEUE) != 0) {
-                return MIDIERR_STILLPLAYING;
-            }
-            header.dwFlags = (header.dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
-            queue_.push_back(&header);
-            ++pending_;
+        std::unique_lock lock(queueMutex_);
+        if ((header.dwFlags & MHDR_PREPARED) == 0) {
+            return MIDIERR_UNPREPARED;
         }
+        if ((header.dwFlags & MHDR_INQUEUE) != 0) {
+            return MIDIERR_STILLPLAYING;
+        }
+        header.dwFlags = (header.dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
+        queue_.push_back(&header);
+        ++pending_;
+        const std::uint64_t ticket = ++queued_;
         queueReady_.notify_one();
+        // Back once the bytes are out: a caller's pause then lies between messages on the wire.
+        sentOnWire_.wait_for(lock, kWireWait, [&] { return onWire_ >= ticket; });
         return MMSYSERR_NOERROR;
     }
 
@@ -272,9 +273,11 @@ private:
             static_cast<void>(Send(header->lpData, header->dwBufferLength));
             {
                 std::lock_guard lock(queueMutex_);
+                ++onWire_;
                 MarkDone(*header);
                 --pending_;
             }
+            sentOnWire_.notify_all();
             if (callback_ != nullptr) {
                 callback_(handle_, MOM_DONE, instance_, reinterpret_cast<std::uintptr_t>(header),
                           0);
@@ -290,8 +293,11 @@ private:
     std::mutex wireMutex_;
     std::mutex queueMutex_;
     std::condition_variable queueReady_;
+    std::condition_variable sentOnWire_;
     std::deque<MIDIHDR*> queue_;
-    std::size_t pending_ = 0; // queued or being sent, not yet reported done
+    std::size_t pending_ = 0;  // queued or being sent, not yet reported done
+    std::uint64_t queued_ = 0; // long messages queued so far
+    std::uint64_t onWire_ = 0; // of which on the wire
     bool stop_ = false;
     std::thread thread_; // last: starts running at construction
 };
@@ -460,6 +466,26 @@ private:
 
 enum class Backend { Alsa, Jack };
 
+// Lists the JACK MIDI ports with a client of its own that never joins the process graph (an
+// activated client would be woken every cycle for nothing). It connects for each listing, so a
+// server started or restarted meanwhile is found.
+std::vector<std::string> ListJackPorts(const std::string& clientName, unsigned long flags) {
+    std::vector<std::string> names;
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    if (client == nullptr) {
+        return names; // no server: no JACK devices
+    }
+    if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+        for (const char** port = ports; *port != nullptr; ++port) {
+            names.emplace_back(*port);
+        }
+        jack_free(ports);
+    }
+    jack_client_close(client);
+    return names;
+}
+
 RtMidi::Api ApiOf(Backend backend) {
     return backend == Backend::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
 }
@@ -473,9 +499,8 @@ struct ListedDevice {
 } // namespace
 
 struct RtMidiService::Impl {
-    // Lists the ports of one backend; its own ErrorSink so warnings do not escape.
-    struct Observer {
-        Backend backend{};
+    // Lists the ALSA sequencer's ports; its own ErrorSink so warnings do not escape.
+    struct AlsaLister {
         ErrorSink sink;
         std::unique_ptr<RtMidiOut> out;
         std::unique_ptr<RtMidiIn> in;
@@ -484,7 +509,8 @@ struct RtMidiService::Impl {
     std::string clientName;
     std::string ownPrefix;
     std::mutex mutex;
-    std::vector<std::unique_ptr<Observer>> observers;
+    std::unique_ptr<AlsaLister> alsa; // null without an ALSA sequencer
+    bool useJack = false;
     std::vector<ListedDevice> outputs;
     std::vector<ListedDevice> inputs;
     bool outputsListed = false;
@@ -493,49 +519,44 @@ struct RtMidiService::Impl {
     std::map<std::uintptr_t, std::unique_ptr<InputDevice>> openInputs;
     std::uintptr_t nextHandle = 1;
 
-    void ListOutputs() {
+    // ALSA devices first, then JACK's; `output` picks the ports we can send to.
+    std::vector<ListedDevice> List(bool output) {
         std::vector<RawPort> raw;
         std::vector<Backend> backends;
-        for (const auto& observer : observers) {
-            if (!observer->out) {
-                continue;
+        if (alsa) {
+            RtMidi* lister = output ? static_cast<RtMidi*>(alsa->out.get())
+                                    : static_cast<RtMidi*>(alsa->in.get());
+            if (lister != nullptr) {
+                Guarded([&] {
+                    const unsigned int count = lister->getPortCount();
+                    for (unsigned int i = 0; i < count; ++i) {
+                        raw.push_back({lister->getPortName(i), true});
+                        backends.push_back(Backend::Alsa);
+                    }
+                });
             }
-            Guarded([&] {
-                const unsigned int count = observer->out->getPortCount();
-                for (unsigned int i = 0; i < count; ++i) {
-                    raw.push_back(
-                        {observer->out->getPortName(i), observer->backend == Backend::Alsa});
-                    backends.push_back(observer->backend);
-                }
-            });
         }
-        outputs.clear();
+        if (useJack) {
+            for (std::string& name :
+                 ListJackPorts(clientName + " list", output ? JackPortIsInput : JackPortIsOutput)) {
+                raw.push_back({std::move(name), false});
+                backends.push_back(Backend::Jack);
+            }
+        }
+        std::vector<ListedDevice> devices;
         for (const ListedPort& port : ListPorts(raw, ownPrefix)) {
-            outputs.push_back({backends[port.index], port.name, raw[port.index].name});
+            devices.push_back({backends[port.index], port.name, raw[port.index].name});
         }
+        return devices;
+    }
+
+    void ListOutputs() {
+        outputs = List(true);
         outputsListed = true;
     }
 
     void ListInputs() {
-        std::vector<RawPort> raw;
-        std::vector<Backend> backends;
-        for (const auto& observer : observers) {
-            if (!observer->in) {
-                continue;
-            }
-            Guarded([&] {
-                const unsigned int count = observer->in->getPortCount();
-                for (unsigned int i = 0; i < count; ++i) {
-                    raw.push_back(
-                        {observer->in->getPortName(i), observer->backend == Backend::Alsa});
-                    backends.push_back(observer->backend);
-                }
-            });
-        }
-        inputs.clear();
-        for (const ListedPort& port : ListPorts(raw, ownPrefix)) {
-            inputs.push_back({backends[port.index], port.name, raw[port.index].name});
-        }
+        inputs = List(false);
         inputsListed = true;
     }
 
@@ -562,27 +583,23 @@ RtMidiService::RtMidiService(Options options) : impl_(std::make_unique<Impl>()) 
     const auto has = [&](RtMidi::Api api) {
         return std::find(compiled.begin(), compiled.end(), api) != compiled.end();
     };
-    for (const Backend backend : {Backend::Alsa, Backend::Jack}) {
-        const bool wanted = backend == Backend::Alsa ? options.useAlsa : options.useJack;
-        if (!wanted || !has(ApiOf(backend))) {
-            continue;
-        }
-        auto observer = std::make_unique<Impl::Observer>();
-        observer->backend = backend;
-        // Without an ALSA sequencer RtMidi throws; that backend is then simply absent. Without a
-        // JACK server it only warns, and keeps trying to reach one each time it lists ports.
+    if (options.useAlsa && has(RtMidi::LINUX_ALSA)) {
+        // Without an ALSA sequencer RtMidi throws; the backend is then simply absent.
+        auto alsa = std::make_unique<Impl::AlsaLister>();
         const MMRESULT out = Guarded([&] {
-            observer->out =
-                MakePort<RtMidiOut>(ApiOf(backend), impl_->clientName + " list", observer->sink);
+            alsa->out =
+                MakePort<RtMidiOut>(RtMidi::LINUX_ALSA, impl_->clientName + " list", alsa->sink);
         });
         const MMRESULT in = Guarded([&] {
-            observer->in =
-                MakePort<RtMidiIn>(ApiOf(backend), impl_->clientName + " list", observer->sink);
+            alsa->in =
+                MakePort<RtMidiIn>(RtMidi::LINUX_ALSA, impl_->clientName + " list", alsa->sink);
         });
         if (out == MMSYSERR_NOERROR || in == MMSYSERR_NOERROR) {
-            impl_->observers.push_back(std::move(observer));
+            impl_->alsa = std::move(alsa);
         }
     }
+    // Without a JACK server each listing simply finds no JACK ports.
+    impl_->useJack = options.useJack && has(RtMidi::UNIX_JACK);
 }
 
 RtMidiService::~RtMidiService() {

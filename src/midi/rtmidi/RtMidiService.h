@@ -3,7 +3,7 @@
 // machine has one, a JACK server when one runs, both when both are there (ALSA devices first).
 // Neither is not an error: the service then has no devices, only the mapper, which cannot open.
 // Devices appear and go as they are plugged and as JACK clients come and go; each count call
-// lists them afresh.
+// lists them afresh (JACK's through a short-lived client that stays out of the process graph).
 //
 // Every RtMidi exception and error report stops here and becomes a result code. Long messages
 // go out on a sending thread of the open device, which then reports them done; input arrives on

@@ -121,6 +121,7 @@ std::optional<MMRESULT> VirtualMidiService::TakeFailure(Call call) {
 }
 
 MMRESULT VirtualMidiService::Record(CallRecord record) {
+    record.time = Clock::now();
     calls_.push_back(record);
     return record.result;
 }
@@ -289,11 +290,14 @@ void VirtualMidiService::Process(Work& work) {
     case WorkKind::SendLong: {
         OpenDevice* open = FindOut(work.handle);
         if (open == nullptr) {
+            ++longOnWire_; // nowhere to go; the sender need not wait for it
+            changed_.notify_all();
             return;
         }
         const MIDIHDR& header = *work.header;
         outputs_[static_cast<std::size_t>(open->device)].wire.push_back(
             WireMessage{{header.lpData, header.lpData + header.dwBufferLength}, Clock::now()});
+        ++longOnWire_;
         changed_.notify_all();
         work.kind = WorkKind::ReportDone;
         if (holdDone_) {
@@ -420,14 +424,14 @@ MMRESULT VirtualMidiService::CheckHeader(const MIDIHDR* header, std::uint32_t he
 std::uint32_t VirtualMidiService::midiOutGetNumDevs() {
     std::lock_guard lock(mutex_);
     const auto count = static_cast<std::uint32_t>(outputs_.size());
-    Record({Call::OutGetNumDevs, MMSYSERR_NOERROR, 0, 0, 0, count});
+    Record({Call::OutGetNumDevs, MMSYSERR_NOERROR, 0, 0, 0, count, {}});
     return count;
 }
 
 MMRESULT VirtualMidiService::midiOutGetDevCaps(std::uint32_t deviceId, MIDIOUTCAPS* caps,
                                                std::uint32_t capsSize) {
     std::lock_guard lock(mutex_);
-    CallRecord record{Call::OutGetDevCaps, MMSYSERR_NOERROR, deviceId, 0, 0, 0};
+    CallRecord record{Call::OutGetDevCaps, MMSYSERR_NOERROR, deviceId, 0, 0, 0, {}};
     if (const auto failure = TakeFailure(Call::OutGetDevCaps)) {
         record.result = *failure;
     } else if (caps == nullptr || capsSize != sizeof(MIDIOUTCAPS)) {
@@ -449,7 +453,7 @@ MMRESULT VirtualMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceI
                                          std::uint32_t flags) {
     std::lock_guard delivery(deliveryMutex_);
     std::unique_lock lock(mutex_);
-    CallRecord record{Call::OutOpen, MMSYSERR_NOERROR, deviceId, 0, 0, flags};
+    CallRecord record{Call::OutOpen, MMSYSERR_NOERROR, deviceId, 0, 0, flags, {}};
     // The mapper forwards to the first device.
     const std::uint32_t device = deviceId == MIDI_MAPPER ? 0 : deviceId;
     if (const auto failure = TakeFailure(Call::OutOpen)) {
@@ -487,7 +491,7 @@ MMRESULT VirtualMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceI
 
 MMRESULT VirtualMidiService::midiOutShortMsg(HMIDIOUT handle, std::uint32_t message) {
     std::lock_guard lock(mutex_);
-    CallRecord record{Call::OutShortMsg, MMSYSERR_NOERROR, 0, Raw(handle), 0, message};
+    CallRecord record{Call::OutShortMsg, MMSYSERR_NOERROR, 0, Raw(handle), 0, message, {}};
     OpenDevice* open = FindOut(Raw(handle));
     const auto status = static_cast<std::uint8_t>(message & 0xFF);
     const int length = ShortMessageWireLength(status);
@@ -514,7 +518,7 @@ MMRESULT VirtualMidiService::midiOutPrepareHeader(HMIDIOUT handle, MIDIHDR* head
                                                   std::uint32_t headerSize) {
     std::lock_guard lock(mutex_);
     CallRecord record{Call::OutPrepareHeader, MMSYSERR_NOERROR, 0, Raw(handle),
-                      Address(header),        headerSize};
+                      Address(header),        headerSize,       {}};
     if (const auto failure = TakeFailure(Call::OutPrepareHeader)) {
         record.result = *failure;
     } else if (FindOut(Raw(handle)) == nullptr) {
@@ -529,9 +533,9 @@ MMRESULT VirtualMidiService::midiOutPrepareHeader(HMIDIOUT handle, MIDIHDR* head
 
 MMRESULT VirtualMidiService::midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header,
                                             std::uint32_t headerSize) {
-    std::lock_guard lock(mutex_);
-    CallRecord record{Call::OutLongMsg, MMSYSERR_NOERROR, 0,
-                      Raw(handle),      Address(header),  headerSize};
+    std::unique_lock lock(mutex_);
+    CallRecord record{Call::OutLongMsg, MMSYSERR_NOERROR, 0, Raw(handle),
+                      Address(header),  headerSize,       {}};
     OpenDevice* open = FindOut(Raw(handle));
     if (const auto failure = TakeFailure(Call::OutLongMsg)) {
         record.result = *failure;
@@ -552,6 +556,11 @@ MMRESULT VirtualMidiService::midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header,
         work.handle = Raw(handle);
         work.header = header;
         Post(std::move(work));
+        // Back once the bytes are out, as the system service does.
+        const std::uint64_t ticket = ++longQueued_;
+        Record(record);
+        changed_.wait_for(lock, kWireWait, [&] { return longOnWire_ >= ticket; });
+        return MMSYSERR_NOERROR;
     }
     return Record(record);
 }
@@ -560,7 +569,7 @@ MMRESULT VirtualMidiService::midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* he
                                                     std::uint32_t headerSize) {
     std::lock_guard lock(mutex_);
     CallRecord record{Call::OutUnprepareHeader, MMSYSERR_NOERROR, 0, Raw(handle),
-                      Address(header),          headerSize};
+                      Address(header),          headerSize,       {}};
     if (const auto failure = TakeFailure(Call::OutUnprepareHeader)) {
         record.result = *failure;
     } else if (FindOut(Raw(handle)) == nullptr) {
@@ -579,7 +588,7 @@ MMRESULT VirtualMidiService::midiOutClose(HMIDIOUT handle) {
     // Waits for a callback in progress: after the close none runs for this handle.
     std::lock_guard delivery(deliveryMutex_);
     std::unique_lock lock(mutex_);
-    CallRecord record{Call::OutClose, MMSYSERR_NOERROR, 0, Raw(handle), 0, 0};
+    CallRecord record{Call::OutClose, MMSYSERR_NOERROR, 0, Raw(handle), 0, 0, {}};
     OpenDevice* open = FindOut(Raw(handle));
     if (const auto failure = TakeFailure(Call::OutClose)) {
         record.result = *failure;
@@ -607,7 +616,7 @@ MMRESULT VirtualMidiService::midiOutClose(HMIDIOUT handle) {
 MMRESULT VirtualMidiService::midiOutGetErrorText(MMRESULT error, char* text,
                                                  std::uint32_t textSize) {
     std::lock_guard lock(mutex_);
-    CallRecord record{Call::OutGetErrorText, MMSYSERR_NOERROR, 0, 0, 0, error};
+    CallRecord record{Call::OutGetErrorText, MMSYSERR_NOERROR, 0, 0, 0, error, {}};
     if (const auto failure = TakeFailure(Call::OutGetErrorText)) {
         record.result = *failure;
     } else {
@@ -621,14 +630,14 @@ MMRESULT VirtualMidiService::midiOutGetErrorText(MMRESULT error, char* text,
 std::uint32_t VirtualMidiService::midiInGetNumDevs() {
     std::lock_guard lock(mutex_);
     const auto count = static_cast<std::uint32_t>(inputs_.size());
-    Record({Call::InGetNumDevs, MMSYSERR_NOERROR, 0, 0, 0, count});
+    Record({Call::InGetNumDevs, MMSYSERR_NOERROR, 0, 0, 0, count, {}});
     return count;
 }
 
 MMRESULT VirtualMidiService::midiInGetDevCaps(std::uint32_t deviceId, MIDIINCAPS* caps,
                                               std::uint32_t capsSize) {
     std::lock_guard lock(mutex_);
-    CallRecord record{Call::InGetDevCaps, MMSYSERR_NOERROR, deviceId, 0, 0, 0};
+    CallRecord record{Call::InGetDevCaps, MMSYSERR_NOERROR, deviceId, 0, 0, 0, {}};
     if (const auto failure = TakeFailure(Call::InGetDevCaps)) {
         record.result = *failure;
     } else if (caps == nullptr || capsSize != sizeof(MIDIINCAPS)) {
@@ -647,7 +656,7 @@ MMRESULT VirtualMidiService::midiInOpen(HMIDIIN* handle, std::uint32_t deviceId,
                                         std::uint32_t flags) {
     std::lock_guard delivery(deliveryMutex_);
     std::unique_lock lock(mutex_);
-    CallRecord record{Call::InOpen, MMSYSERR_NOERROR, deviceId, 0, 0, flags};
+    CallRecord record{Call::InOpen, MMSYSERR_NOERROR, deviceId, 0, 0, flags, {}};
     if (const auto failure = TakeFailure(Call::InOpen)) {
         record.result = *failure;
     } else if (handle == nullptr) {
@@ -684,8 +693,8 @@ MMRESULT VirtualMidiService::midiInOpen(HMIDIIN* handle, std::uint32_t deviceId,
 MMRESULT VirtualMidiService::midiInPrepareHeader(HMIDIIN handle, MIDIHDR* header,
                                                  std::uint32_t headerSize) {
     std::lock_guard lock(mutex_);
-    CallRecord record{Call::InPrepareHeader, MMSYSERR_NOERROR, 0,
-                      Raw(handle),           Address(header),  headerSize};
+    CallRecord record{Call::InPrepareHeader, MMSYSERR_NOERROR, 0, Raw(handle),
+                      Address(header),       headerSize,       {}};
     if (const auto failure = TakeFailure(Call::InPrepareHeader)) {
         record.result = *failure;
     } else if (FindIn(Raw(handle)) == nullptr) {
@@ -701,8 +710,8 @@ MMRESULT VirtualMidiService::midiInPrepareHeader(HMIDIIN handle, MIDIHDR* header
 MMRESULT VirtualMidiService::midiInAddBuffer(HMIDIIN handle, MIDIHDR* header,
                                              std::uint32_t headerSize) {
     std::lock_guard lock(mutex_);
-    CallRecord record{Call::InAddBuffer, MMSYSERR_NOERROR, 0,
-                      Raw(handle),       Address(header),  headerSize};
+    CallRecord record{Call::InAddBuffer, MMSYSERR_NOERROR, 0, Raw(handle),
+                      Address(header),   headerSize,       {}};
     OpenDevice* open = FindIn(Raw(handle));
     if (const auto failure = TakeFailure(Call::InAddBuffer)) {
         record.result = *failure;
@@ -725,7 +734,7 @@ MMRESULT VirtualMidiService::midiInAddBuffer(HMIDIIN handle, MIDIHDR* header,
 
 MMRESULT VirtualMidiService::midiInStart(HMIDIIN handle) {
     std::lock_guard lock(mutex_);
-    CallRecord record{Call::InStart, MMSYSERR_NOERROR, 0, Raw(handle), 0, 0};
+    CallRecord record{Call::InStart, MMSYSERR_NOERROR, 0, Raw(handle), 0, 0, {}};
     OpenDevice* open = FindIn(Raw(handle));
     if (const auto failure = TakeFailure(Call::InStart)) {
         record.result = *failure;
@@ -741,7 +750,7 @@ MMRESULT VirtualMidiService::midiInStart(HMIDIIN handle) {
 
 MMRESULT VirtualMidiService::midiInReset(HMIDIIN handle) {
     std::unique_lock lock(mutex_);
-    CallRecord record{Call::InReset, MMSYSERR_NOERROR, 0, Raw(handle), 0, 0};
+    CallRecord record{Call::InReset, MMSYSERR_NOERROR, 0, Raw(handle), 0, 0, {}};
     OpenDevice* open = FindIn(Raw(handle));
     if (const auto failure = TakeFailure(Call::InReset)) {
         record.result = *failure;
@@ -768,7 +777,7 @@ MMRESULT VirtualMidiService::midiInUnprepareHeader(HMIDIIN handle, MIDIHDR* head
                                                    std::uint32_t headerSize) {
     std::lock_guard lock(mutex_);
     CallRecord record{Call::InUnprepareHeader, MMSYSERR_NOERROR, 0, Raw(handle),
-                      Address(header),         headerSize};
+                      Address(header),         headerSize,       {}};
     if (const auto failure = TakeFailure(Call::InUnprepareHeader)) {
         record.result = *failure;
     } else if (FindIn(Raw(handle)) == nullptr) {
@@ -786,7 +795,7 @@ MMRESULT VirtualMidiService::midiInUnprepareHeader(HMIDIIN handle, MIDIHDR* head
 MMRESULT VirtualMidiService::midiInClose(HMIDIIN handle) {
     std::lock_guard delivery(deliveryMutex_);
     std::unique_lock lock(mutex_);
-    CallRecord record{Call::InClose, MMSYSERR_NOERROR, 0, Raw(handle), 0, 0};
+    CallRecord record{Call::InClose, MMSYSERR_NOERROR, 0, Raw(handle), 0, 0, {}};
     OpenDevice* open = FindIn(Raw(handle));
     if (const auto failure = TakeFailure(Call::InClose)) {
         record.result = *failure;
@@ -814,7 +823,7 @@ MMRESULT VirtualMidiService::midiInClose(HMIDIIN handle) {
 MMRESULT VirtualMidiService::midiInGetErrorText(MMRESULT error, char* text,
                                                 std::uint32_t textSize) {
     std::lock_guard lock(mutex_);
-    CallRecord record{Call::InGetErrorText, MMSYSERR_NOERROR, 0, 0, 0, error};
+    CallRecord record{Call::InGetErrorText, MMSYSERR_NOERROR, 0, 0, 0, error, {}};
     if (const auto failure = TakeFailure(Call::InGetErrorText)) {
         record.result = *failure;
     } else {

@@ -1,9 +1,9 @@
 #pragma once
 // An in-process MIDI service for tests: devices that the test creates, every call recorded, any
 // call made to fail with a chosen code, and every byte a device would see kept with its time.
-// Like a real service it has a thread of its own: long messages go on the wire there and are
-// reported done from there (or held back until the test releases them), and injected input is
-// delivered from there.
+// Like a real service it has a thread of its own: long messages go on the wire there (the sending
+// call returns once they have) and are reported done from there (or held back until the test
+// releases them), and injected input is delivered from there.
 //
 // A test typically does:
 //
@@ -71,6 +71,7 @@ public:
         std::uintptr_t handle = 0; // device handle (0 for calls without one)
         std::uintptr_t header = 0; // MIDIHDR address (header calls)
         std::uint32_t value = 0;   // short message, error code (text calls), flags (open)
+        std::chrono::steady_clock::time_point time; // when the call was made
     };
 
     struct WireMessage {
@@ -231,6 +232,8 @@ private:
     bool holdDone_ = false;
     std::deque<Work> held_;
     std::size_t doneDelivered_ = 0;
+    std::uint64_t longQueued_ = 0; // long messages handed to the thread
+    std::uint64_t longOnWire_ = 0; // of which on the wire
     std::uint64_t returnsPosted_ = 0;
     std::uint64_t returnsDone_ = 0;
     bool stop_ = false;

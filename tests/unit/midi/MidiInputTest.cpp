@@ -345,6 +345,20 @@ TEST_F(MidiInputTest, DestructionClosesTheDeviceEvenAfterAFailedClose) {
     EXPECT_FALSE(service_.IsInputOpen(keyboard_));
 }
 
+TEST_F(MidiInputTest, StartRaisesTheServiceText) {
+    port_->Open();
+    service_.FailCall(Call::InStart, MIDIERR_NOTREADY, 0, 1);
+    EXPECT_EQ(RaisedText([&] { port_->Start(); }), Text(MIDIERR_NOTREADY));
+    EXPECT_EQ(port_->Error(), MIDIERR_NOTREADY);
+    EXPECT_EQ(port_->State(), kPortOpen);
+    // A code the service has no text for.
+    service_.FailCall(Call::InStart, 0x7777, 0, 1);
+    EXPECT_EQ(RaisedText([&] { port_->Start(); }), "Specified error number is out of range");
+    port_->Start();
+    EXPECT_TRUE(service_.IsInputStarted(keyboard_));
+    EXPECT_EQ(port_->Error(), 0);
+}
+
 TEST_F(MidiInputTest, StartAndCloseOnAPortThatIsNotOpenDoNothing) {
     service_.ClearCalls();
     port_->Start();

@@ -1,0 +1,175 @@
+// What a musician waits for when editing: the pacing of a bulk send as the device sees it (the
+// gaps between the 17 messages on the wire) and the time from one reported step of a dragged
+// value label to its eight bytes on the wire, through the real output port and the virtual MIDI
+// service. Runs on the offscreen platform unless another one is asked for.
+
+#include "controls/Tsnpotlab.h"
+#include "editor/sending/MidiOutputPort.h"
+#include "editor/sending/PresetEditor.h"
+#include "editor/sending/PresetTransfer.h"
+#include "midi/MidiOutput.h"
+#include "midi/virtual/VirtualMidiService.h"
+#include "preset/TsnParam.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <vector>
+
+using namespace zelton;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kDeviceName = "Zelton MIDI";
+
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// min, median and max of a sample, as benchmark counters named after what was measured.
+void ReportSpread(benchmark::State& state, const std::string& name, std::vector<double> sample) {
+    if (sample.empty()) {
+        return;
+    }
+    std::sort(sample.begin(), sample.end());
+    state.counters[name + "_min"] = sample.front();
+    state.counters[name + "_median"] = sample[sample.size() / 2];
+    state.counters[name + "_max"] = sample.back();
+}
+
+// The window's event loop between two user actions: the port releases its long-message copies.
+void ReleaseCopies(midi::TMidiOutput& output) {
+    while (output.PendingLongMessages() != 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+class NoProgress final : public editor::BulkSendProgress {
+public:
+    void Show(int) override {}
+    void Advance(int) override {}
+    void Hide() override {}
+};
+
+struct Rig {
+    Rig() {
+        device = service.AddOutputDevice(kDeviceName);
+        output.SetProductName(kDeviceName);
+        opened = output.Open();
+    }
+    midi::VirtualMidiService service;
+    int device = 0;
+    midi::TMidiOutput output{service};
+    bool opened = false;
+    editor::MidiOutputPort port{output};
+    bool realTime = true;
+    editor::MessageSender sender{port, [this] { return realTime; }};
+    TsnParam store;
+    editor::WindowReadings window{[] { return 0; }, [] { return 0; }};
+};
+
+// One whole "Send Parameters to MIDI" per iteration; the counters give the gaps between
+// consecutive messages as the device received them (ms), the pause counting from each message's
+// done report.
+void BulkSendWireGaps(benchmark::State& state) {
+    Rig rig;
+    if (!rig.opened) {
+        state.SkipWithError("virtual device did not open");
+        return;
+    }
+    NoProgress progress;
+    editor::PresetTransfer transfer(rig.store, rig.sender, rig.window, progress);
+    std::vector<double> gaps;
+    for (auto _ : state) {
+        transfer.SendAllParameters();
+        state.PauseTiming();
+        rig.service.WaitForWire(rig.device, kPresetSize);
+        const auto wire = rig.service.Wire(rig.device);
+        for (std::size_t i = 1; i < wire.size(); ++i) {
+            gaps.push_back(Milliseconds(wire[i].time - wire[i - 1].time));
+        }
+        rig.service.ClearWire(rig.device);
+        ReleaseCopies(rig.output);
+        state.ResumeTiming();
+    }
+    ReportSpread(state, "gap_ms", gaps);
+}
+BENCHMARK(BulkSendWireGaps)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+               QPoint position) {
+    QMouseEvent event(type, QPointF(position), widget->mapToGlobal(QPointF(position)), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// One drag step of the clock divider label with real-time sending on: mouse move, new state,
+// repaint, the edit (byte written, message built and handed to the port), then the service puts
+// it on the wire from its own thread. Timed from the mouse event to the bytes on the wire.
+void LabelStepToWire(benchmark::State& state) {
+    Rig rig;
+    if (!rig.opened) {
+        state.SkipWithError("virtual device did not open");
+        return;
+    }
+    editor::PresetEditor editor(rig.store, rig.sender, rig.window);
+
+    QWidget window;
+    window.resize(100, 100);
+    auto* label = new controls::Tsnpotlab(&window);
+    label->setGeometry(10, 10, 25, 13);
+    label->SetMin(0);
+    label->SetMax(255);
+    label->SetCursorRange(96);
+    label->SetState(24);
+    label->OnChange = [&](controls::Tsnpotlab* l) { editor.EditByte(kClockDivider, l->State()); };
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("window never exposed");
+        return;
+    }
+
+    std::vector<double> handOver;
+    std::vector<double> onWire;
+    SendMouse(label, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 100});
+    int y = 60;
+    std::size_t sent = rig.service.WireMessages(rig.device).size();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        SendMouse(label, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {5, y});
+        const Clock::time_point handled = Clock::now();
+        ++sent;
+        rig.service.WaitForWire(rig.device, sent);
+        const Clock::time_point wire = rig.service.Wire(rig.device).back().time;
+        state.SetIterationTime(std::chrono::duration<double>(wire - start).count());
+        handOver.push_back(Milliseconds(handled - start));
+        onWire.push_back(Milliseconds(wire - start));
+        y = y == 60 ? 90 : 60;
+        ReleaseCopies(rig.output);
+    }
+    SendMouse(label, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {5, y});
+    ReleaseCopies(rig.output);
+    ReportSpread(state, "handled_ms", handOver);
+    ReportSpread(state, "wire_ms", onWire);
+}
+BENCHMARK(LabelStepToWire)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

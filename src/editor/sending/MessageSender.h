@@ -1,0 +1,36 @@
+#pragma once
+
+#include "editor/sending/OutputPort.h"
+
+#include <functional>
+
+namespace zelton::editor {
+
+// The main window's four sending operations. Channels are 0..15. Nothing is caught: a port
+// error ends the operation and reaches the caller with the port's text.
+class MessageSender {
+public:
+    // realTimeChecked reads the "Send Parameters Real Time " box; it is asked at every
+    // SendParameterRT call, never cached.
+    MessageSender(OutputPort& port, std::function<bool()> realTimeChecked);
+
+    // The converter's eight-byte parameter message, whatever the real-time box says.
+    void SendParameter(int channel, int parameter, int value);
+    // SendParameter while the real-time box is checked; nothing at all otherwise.
+    void SendParameterRT(int channel, int parameter, int value);
+    void SendControlChange(int channel, int controller, int value);
+    // On the wire a program change is status and program only; the zero second data byte handed
+    // to the port is not sent.
+    void SendProgramChange(int channel, int program);
+
+    // Returns once the long messages sent so far have gone out to the device (see OutputPort).
+    void WaitUntilSent();
+
+    [[nodiscard]] bool RealTimeChecked() const { return realTimeChecked_(); }
+
+private:
+    OutputPort& port_;
+    std::function<bool()> realTimeChecked_;
+};
+
+} // namespace zelton::editor

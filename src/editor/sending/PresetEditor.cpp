@@ -1,0 +1,24 @@
+#include "editor/sending/PresetEditor.h"
+
+#include "preset/PresetBytes.h"
+#include "preset/TsnParam.h"
+#include "protocol/ConverterMessage.h"
+
+#include <utility>
+
+namespace zelton::editor {
+
+PresetEditor::PresetEditor(TsnParam& store, MessageSender& sender, WindowReadings window)
+    : store_(store), sender_(sender), window_(std::move(window)) {}
+
+void PresetEditor::EditByte(int index, int value) {
+    store_.SetByte(window_.currentPreset(), index, value);
+    sender_.SendParameterRT(window_.masterChannel(), protocol::kFirstPresetParameter + index,
+                            value);
+}
+
+void PresetEditor::EditMasterChannel(int labelState) {
+    store_.SetByte(window_.currentPreset(), kChannel, labelState - 1);
+}
+
+} // namespace zelton::editor

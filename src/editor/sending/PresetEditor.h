@@ -1,0 +1,33 @@
+#pragma once
+
+#include "editor/sending/MessageSender.h"
+#include "editor/sending/WindowReadings.h"
+
+namespace zelton {
+class TsnParam;
+}
+
+namespace zelton::editor {
+
+// The common step of every edit: the byte is written into the current preset first, then sent
+// with real-time sending. The handler runs its display follow-up after EditByte returns, so a
+// failing send (which propagates) leaves the byte written and skips the follow-up.
+class PresetEditor {
+public:
+    PresetEditor(TsnParam& store, MessageSender& sender, WindowReadings window);
+
+    // Writes value (low 8 bits kept) into byte index of the current preset, then sends it as
+    // parameter 35 + index on the master channel read at this moment.
+    void EditByte(int index, int value);
+
+    // The "MIDI Channel" label: byte 0 becomes state - 1 and nothing is sent; later messages go
+    // out on the new channel because they read the label at each send.
+    void EditMasterChannel(int labelState);
+
+private:
+    TsnParam& store_;
+    MessageSender& sender_;
+    WindowReadings window_;
+};
+
+} // namespace zelton::editor

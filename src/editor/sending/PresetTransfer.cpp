@@ -1,0 +1,60 @@
+#include "editor/sending/PresetTransfer.h"
+
+#include "preset/PresetBytes.h"
+#include "preset/TsnParam.h"
+#include "protocol/ConverterMessage.h"
+#include "protocol/Pacing.h"
+
+#include <utility>
+
+namespace zelton::editor {
+
+namespace {
+
+// Hides the progress window when the bulk send ends, however it ends.
+class ProgressShown {
+public:
+    ProgressShown(BulkSendProgress& progress, int messageCount) : progress_(progress) {
+        progress_.Show(messageCount);
+    }
+    ~ProgressShown() { progress_.Hide(); }
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
+
+private:
+    BulkSendProgress& progress_;
+};
+
+} // namespace
+
+PresetTransfer::PresetTransfer(const TsnParam& store, MessageSender& sender, WindowReadings window,
+                               BulkSendProgress& progress, Pause pause)
+    : store_(store), sender_(sender), window_(std::move(window)), progress_(progress),
+      pause_(pause ? std::move(pause) : Pause(protocol::WaitMilliseconds)) {}
+
+void PresetTransfer::SendAllParameters() {
+    const ProgressShown shown(progress_, kPresetSize);
+    for (int i = 0; i < kPresetSize; ++i) {
+        const std::uint8_t value = store_.GetByte(window_.currentPreset(), i);
+        sender_.SendParameter(window_.masterChannel(), protocol::kFirstPresetParameter + i, value);
+        progress_.Advance(i + 1);
+        sender_.WaitUntilSent();
+        pause_(protocol::kParameterPauseMs);
+    }
+}
+
+void PresetTransfer::RecallPreset(int preset, const std::function<void(int)>& showAndHighlight) {
+    showAndHighlight(preset);
+    if (sender_.RealTimeChecked()) {
+        SendAllParameters();
+    }
+}
+
+void PresetTransfer::WriteToFlash() {
+    sender_.SendParameterRT(window_.masterChannel(), protocol::kWriteToFlashParameter,
+                            protocol::kWriteToFlashValue);
+    sender_.WaitUntilSent();
+    pause_(protocol::kWriteToFlashPauseMs);
+}
+
+} // namespace zelton::editor

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "editor/sending/MessageSender.h"
+#include "editor/sending/WindowReadings.h"
+
+#include <functional>
+
+namespace zelton {
+class TsnParam;
+}
+
+namespace zelton::editor {
+
+// The progress window as the bulk send drives it.
+class BulkSendProgress {
+public:
+    virtual ~BulkSendProgress() = default;
+    // Shows the window (not modal) with the progress at 0, then the maximum at messageCount.
+    virtual void Show(int messageCount) = 0;
+    // Sets the progress and repaints at once: no window events run during a bulk send.
+    virtual void Advance(int sent) = 0;
+    virtual void Hide() = 0;
+};
+
+// Sending a whole preset, recalling a preset and the write-to-flash command.
+class PresetTransfer {
+public:
+    using Pause = std::function<void(int milliseconds)>;
+
+    // pause defaults to protocol::WaitMilliseconds, the busy wait of every paced send.
+    PresetTransfer(const TsnParam& store, MessageSender& sender, WindowReadings window,
+                   BulkSendProgress& progress, Pause pause = {});
+
+    // Bytes 0..16 of the current preset as parameters 35..51, each followed by a 5 ms pause (the
+    // last too). The pause counts from the moment the message has gone out to the device, not
+    // from its hand-over to the port, which may queue it: the converter gets more than 5 ms
+    // between two messages whatever the driver's queueing. The current preset and the master
+    // channel are read anew before each message. A failing send stops the sequence, hides the
+    // progress window and propagates.
+    void SendAllParameters();
+
+    // showAndHighlight shows the preset and moves the preset buttons' highlight to it; only then
+    // is the preset sent, and only with the real-time box checked, so the send reads the newly
+    // chosen preset and goes out on its channel.
+    void RecallPreset(int preset, const std::function<void(int)>& showAndHighlight);
+
+    // The write-to-flash command (real-time only), then 200 ms for the converter to write its
+    // flash, counted from the moment the command has gone out, whether or not it was sent. A
+    // failing send skips the pause.
+    void WriteToFlash();
+
+private:
+    const TsnParam& store_;
+    MessageSender& sender_;
+    WindowReadings window_;
+    BulkSendProgress& progress_;
+    Pause pause_;
+};
+
+} // namespace zelton::editor

@@ -1,0 +1,316 @@
+#include "editor/files/ParameterFileCommands.h"
+
+#include "TempDirectory.h"
+#include "preset/TsnParam.h"
+
+#include <csignal>
+#include <deque>
+#include <functional>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zelton::editor {
+namespace {
+
+namespace fs = std::filesystem;
+using zelton::test::ReadBytes;
+using zelton::test::TempDirectory;
+using zelton::test::WriteBytes;
+using ByteVector = std::vector<std::uint8_t>;
+
+// Answers each dialog with the next scripted path (nothing = Cancel) and records what it was
+// asked and every message box.
+class ScriptedDialogs final : public FileDialogs {
+public:
+    std::optional<fs::path> AskSavePath(const FileDialogRequest& request) override {
+        requests.push_back(request);
+        return Next();
+    }
+    std::optional<fs::path> AskOpenPath(const FileDialogRequest& request) override {
+        requests.push_back(request);
+        return Next();
+    }
+    void ShowError(const std::string& text, const std::string& caption) override {
+        errors.push_back(caption + ": " + text);
+    }
+
+    std::deque<std::optional<fs::path>> answers;
+    std::vector<FileDialogRequest> requests;
+    std::vector<std::string> errors;
+
+private:
+    std::optional<fs::path> Next() {
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+const std::string kWriteError = "File Error: Write File Error - Abort Saving";
+const std::string kReadError = "File Error: Read File Error - Abort Loading";
+
+ByteVector Bytes(const PresetBlock& block) {
+    return {block.begin(), block.end()};
+}
+
+PresetBlock Filled(std::uint8_t first) {
+    PresetBlock block{};
+    for (int i = 0; i < kPresetSize; ++i) {
+        block[i] = static_cast<std::uint8_t>(first + i);
+    }
+    return block;
+}
+
+class ParameterFileCommandsTest : public ::testing::Test {
+protected:
+    void SetCurrent(const PresetBlock& block) {
+        for (int i = 0; i < kPresetSize; ++i) {
+            store.SetByte(current, i, block[i]);
+        }
+    }
+    void Save(const std::optional<fs::path>& answer) {
+        dialogs.answers.push_back(answer);
+        commands.SaveParameterFile();
+    }
+    void Load(const std::optional<fs::path>& answer) {
+        dialogs.answers.push_back(answer);
+        commands.LoadParameterFile();
+    }
+
+    TempDirectory dir;
+    TsnParam store;
+    int current = 2;
+    std::vector<int> shown;
+    ScriptedDialogs dialogs;
+    ParameterFileCommands commands{store, dialogs, [this] { return current; },
+                                   [this](int preset) { shown.push_back(preset); }};
+};
+
+TEST_F(ParameterFileCommandsTest, SaveDialogIsPreparedAndCancelDoesNothing) {
+    Save(std::nullopt);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].title, "Save ZELTON v3 Parameter File");
+    EXPECT_EQ(dialogs.requests[0].filter, "ZLE Parameter File (*.ZN3) |*.ZN3|All Files (*.*)|*.*");
+    EXPECT_EQ(dialogs.requests[0].filterIndex, 1);
+    EXPECT_EQ(dialogs.requests[0].fileName, "");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(ParameterFileCommandsTest, NameWithoutExtensionGetsZn3AndHoldsOnlyTheCurrentPreset) {
+    SetCurrent(Filled(10));
+    Save(dir / "test");
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), Bytes(Filled(10)));
+    EXPECT_FALSE(fs::exists(dir / "test"));
+    EXPECT_FALSE(fs::exists(dir / "test.BAK"));
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(ParameterFileCommandsTest, TheFirstBackupIsKeptOverLaterSaves) {
+    SetCurrent(Filled(10));
+    Save(dir / "test");
+    SetCurrent(Filled(20));
+    Save(dir / "test");
+    EXPECT_EQ(ReadBytes(dir / "test.BAK"), Bytes(Filled(10)));
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), Bytes(Filled(20)));
+
+    SetCurrent(Filled(30));
+    Save(dir / "test.ZN3"); // choosing the existing file behaves the same
+    EXPECT_EQ(ReadBytes(dir / "test.BAK"), Bytes(Filled(10)));
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), Bytes(Filled(30)));
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(ParameterFileCommandsTest, AnyOtherExtensionIsWrittenAsChosen) {
+    WriteBytes(dir / "test.txt", {'o', 'l', 'd'});
+    SetCurrent(Filled(40));
+    Save(dir / "test.txt");
+    EXPECT_EQ(ReadBytes(dir / "test.txt"), Bytes(Filled(40)));
+    EXPECT_EQ(ReadBytes(dir / "test.BAK"), (ByteVector{'o', 'l', 'd'}));
+    EXPECT_FALSE(fs::exists(dir / "test.txt.ZN3"));
+}
+
+TEST_F(ParameterFileCommandsTest, AnExistingBackupOfAnotherFileIsNeverReplaced) {
+    WriteBytes(dir / "test.BAK", {'k', 'e', 'e', 'p'});
+    WriteBytes(dir / "test.ZN3", {'o', 'l', 'd'});
+    Save(dir / "test");
+    EXPECT_EQ(ReadBytes(dir / "test.BAK"), (ByteVector{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), Bytes(store.Preset(current)));
+}
+
+TEST_F(ParameterFileCommandsTest, MissingDirectoryGivesTheWriteErrorAndChangesNothing) {
+    const PresetBlock before = store.Preset(current);
+    Save(dir / "missing" / "test");
+    EXPECT_EQ(dialogs.errors, std::vector<std::string>{kWriteError});
+    EXPECT_EQ(store.Preset(current), before);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(ParameterFileCommandsTest, ADirectoryOfTheTargetNameIsNeitherMovedNorReplaced) {
+    fs::create_directory(dir / "test.ZN3");
+    WriteBytes(dir / "test.ZN3" / "inside", {1});
+    Save(dir / "test");
+    EXPECT_EQ(dialogs.errors, std::vector<std::string>{kWriteError});
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3" / "inside"), ByteVector{1});
+    EXPECT_FALSE(fs::exists(dir / "test.BAK"));
+}
+
+constexpr int kChildAsExpected = 0;
+constexpr int kChildSawOtherwise = 1;
+constexpr int kChildCannotSetUp = 77;
+
+// Runs body in a child process that is not root, so file modes stop it as they stop a user (tests
+// run as root on CI). The child's exit status is the verdict of body.
+int ExitStatusOfUnprivilegedChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        constexpr uid_t kNobody = 65534;
+        const bool dropped = ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 &&
+                                                  ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+        ::_exit(dropped ? body() : kChildCannotSetUp);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+constexpr fs::perms kReadAndEnter = fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec;
+
+TEST_F(ParameterFileCommandsTest, ReadOnlyDirectoryGivesTheWriteErrorAndKeepsTheFile) {
+    WriteBytes(dir / "test.ZN3", {'o', 'l', 'd'});
+    fs::permissions(dir / "test.ZN3",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path(), kReadAndEnter);
+
+    const int status = ExitStatusOfUnprivilegedChild([this] {
+        Save(dir / "test");
+        return dialogs.errors == std::vector<std::string>{kWriteError} ? kChildAsExpected
+                                                                       : kChildSawOtherwise;
+    });
+
+    EXPECT_EQ(status, kChildAsExpected);
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), (ByteVector{'o', 'l', 'd'}));
+    EXPECT_FALSE(fs::exists(dir / "test.BAK"));
+}
+
+// Lets no file grow past a few bytes, as a full disk would, while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(ParameterFileCommandsTest, AFailedWriteAfterTheBackupPutsTheOldFileBack) {
+    WriteBytes(dir / "test.ZN3", {'o', 'l', 'd'});
+    {
+        const FileSizeLimit full(5);
+        Save(dir / "test");
+    }
+    EXPECT_EQ(dialogs.errors, std::vector<std::string>{kWriteError});
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), (ByteVector{'o', 'l', 'd'}));
+    EXPECT_FALSE(fs::exists(dir / "test.BAK"));
+}
+
+TEST_F(ParameterFileCommandsTest, OpenDialogIsPreparedAndKeepsTheLastName) {
+    WriteBytes(dir / "a.ZN3", Bytes(Filled(1)));
+    Load(std::nullopt);
+    Load(dir / "a.ZN3");
+    Load(std::nullopt);
+    ASSERT_EQ(dialogs.requests.size(), 3u);
+    for (const FileDialogRequest& request : dialogs.requests) {
+        EXPECT_EQ(request.title, "Open ZELTON V3 Parameter File");
+        EXPECT_EQ(request.filter, "ZEL Parameter file (*.ZN3)|*.ZN3|All files (*.*)|*.*");
+        EXPECT_EQ(request.filterIndex, 1);
+    }
+    EXPECT_EQ(dialogs.requests[0].fileName, "");
+    EXPECT_EQ(dialogs.requests[1].fileName, "");
+    EXPECT_EQ(dialogs.requests[2].fileName, (dir / "a.ZN3").string());
+    EXPECT_EQ(shown, std::vector<int>{current}); // the cancels showed nothing
+}
+
+struct LoadCase {
+    const char* what;
+    std::size_t size;
+    std::size_t replaced; // leading bytes of the preset that the file replaces
+};
+
+class LoadSizes : public ParameterFileCommandsTest,
+                  public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadSizes, ReplacesTheLeadingBytesOfTheCurrentPresetAndShowsIt) {
+    ByteVector file(GetParam().size);
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        file[i] = static_cast<std::uint8_t>(200 + i);
+    }
+    WriteBytes(dir / "p.ZN3", file);
+    const PresetBlock before = store.Preset(current);
+
+    Load(dir / "p.ZN3");
+
+    PresetBlock expected = before;
+    for (std::size_t i = 0; i < GetParam().replaced; ++i) {
+        expected[i] = file[i];
+    }
+    EXPECT_EQ(store.Preset(current), expected) << GetParam().what;
+    EXPECT_TRUE(dialogs.errors.empty()) << GetParam().what;
+    EXPECT_EQ(shown, std::vector<int>{current}) << GetParam().what;
+    for (const int other : {0, 1, 3}) {
+        EXPECT_EQ(store.Preset(other), kStartPreset) << GetParam().what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadSizes,
+                         ::testing::Values(LoadCase{"17 bytes", 17, 17}, LoadCase{"5 bytes", 5, 5},
+                                           LoadCase{"100 bytes", 100, 17},
+                                           LoadCase{"empty", 0, 0}));
+
+TEST_F(ParameterFileCommandsTest, UnreadableChoicesGiveTheReadErrorAndChangeNothing) {
+    fs::create_directory(dir / "folder.ZN3");
+    const PresetBlock before = store.Preset(current);
+    for (const auto& path : {dir / "folder.ZN3", dir / "missing.ZN3"}) {
+        dialogs.errors.clear();
+        Load(path);
+        EXPECT_EQ(dialogs.errors, std::vector<std::string>{kReadError}) << path;
+    }
+    EXPECT_EQ(store.Preset(current), before);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ParameterFileCommandsTest, FileWithoutReadPermissionGivesTheReadError) {
+    WriteBytes(dir / "locked.ZN3", Bytes(Filled(1)));
+    fs::permissions(dir / "locked.ZN3", fs::perms::none);
+    fs::permissions(dir.path(), kReadAndEnter);
+
+    const int status = ExitStatusOfUnprivilegedChild([this] {
+        Load(dir / "locked.ZN3");
+        const bool asExpected = dialogs.errors == std::vector<std::string>{kReadError} &&
+                                store.Preset(current) == kStartPreset && shown.empty();
+        return asExpected ? kChildAsExpected : kChildSawOtherwise;
+    });
+    EXPECT_EQ(status, kChildAsExpected);
+}
+
+} // namespace
+} // namespace zelton::editor
