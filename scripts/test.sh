@@ -21,8 +21,8 @@ configure() { # dir, extra cmake args...
 
 mkdir -p build
 configure build/tsan -DZELTON_SANITIZE=thread -DZELTON_BUILD_BENCH=OFF
-# Only what the ThreadSanitizer run needs: the MIDI unit tests.
-cmake --build build/tsan -j "$jobs" --target zelton_midi_tests
+# Only what the ThreadSanitizer run needs: the programs of the tests labelled midi.
+cmake --build build/tsan -j "$jobs" --target zelton_midi_tests zelton_editing_port_tests
 (cd build/tsan && ctest -L midi -LE integration --output-on-failure -j "$jobs")
 
 configure build/asan "-DZELTON_SANITIZE=address;undefined"
