@@ -83,23 +83,24 @@ controls::TTogglePanel* MakeToggle(QWidget* parent, const QString& name, int x, 
     return toggle;
 }
 
-controls::Tsnpotlab* MakeValueLabel(QWidget* parent, const ValueLabelSpec& spec) {
-    QFrame* frame = MakePanel(parent, spec.frameName, PanelBevel::LoweredOuter, spec.frameColour);
-    frame->setGeometry(spec.frame);
+controls::Tsnpotlab* MakeValueLabel(QWidget* parent, const ValueLabelLayout& layout) {
+    QFrame* frame =
+        MakePanel(parent, layout.frameName, PanelBevel::LoweredOuter, layout.frameColour);
+    frame->setGeometry(layout.frame);
     auto* label = new controls::Tsnpotlab(frame);
-    label->setObjectName(spec.name);
-    label->setGeometry(1, 1, spec.label.width(), spec.label.height());
+    label->setObjectName(layout.name);
+    label->setGeometry(1, 1, layout.label.width(), layout.label.height());
     label->SetAlignment(Qt::AlignCenter);
     label->SetAlwayDetect(true);
     label->SetMouvement(controls::posVertical);
-    label->SetColor(spec.background);
-    label->SetTextColor(spec.text);
-    label->SetMin(spec.min);
-    label->SetMax(spec.max);
-    label->SetCursorRange(spec.cursorRange);
-    label->SetState(spec.state);
-    label->SetCaption(spec.caption);
-    SetHint(label, spec.hint);
+    label->SetColor(layout.background);
+    label->SetTextColor(layout.text);
+    label->SetMin(layout.min);
+    label->SetMax(layout.max);
+    label->SetCursorRange(layout.cursorRange);
+    label->SetState(layout.state);
+    label->SetCaption(layout.caption);
+    SetHint(label, layout.hint);
     return label;
 }
 

@@ -44,7 +44,7 @@ QGroupBox* MakeGroupBox(QWidget* parent, const QString& name, const QString& cap
                                                  controls::Bevel bevel);
 
 // A value label in its frame panel.
-struct ValueLabelSpec {
+struct ValueLabelLayout {
     QString name;
     QString frameName;
     QRect frame;         // frame panel, position and size inside the parent
@@ -59,7 +59,7 @@ struct ValueLabelSpec {
     int cursorRange = 0;
     QString hint;
 };
-[[nodiscard]] controls::Tsnpotlab* MakeValueLabel(QWidget* parent, const ValueLabelSpec& spec);
+[[nodiscard]] controls::Tsnpotlab* MakeValueLabel(QWidget* parent, const ValueLabelLayout& layout);
 
 // The hint of a control, shown as its tooltip.
 void SetHint(QWidget* widget, const QString& hint);

@@ -48,7 +48,7 @@ inline const QString kVersion = QStringLiteral("v3.04");
 } // namespace texts
 
 // Titles and filter lists of the parameter file dialogs, as the platform dialog takes them.
-struct FileDialogSpec {
+struct FileDialogSetup {
     QString title;
     QString filters; // ";;"-separated
 };
@@ -190,8 +190,8 @@ private:
 
     midi::TMidiInput MidiInput1;
     midi::TMidiOutput MidiOutput1;
-    FileDialogSpec OpenDialog1;
-    FileDialogSpec SaveDialog1;
+    FileDialogSetup OpenDialog1;
+    FileDialogSetup SaveDialog1;
 
     TPageControl* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
