@@ -24,6 +24,8 @@ public:
 };
 
 class TCGauge : public QWidget {
+    Q_OBJECT
+
 public:
     explicit TCGauge(QWidget* parent = nullptr);
 

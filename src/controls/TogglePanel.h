@@ -15,6 +15,8 @@ inline const QColor kSilver(192, 192, 192);
 enum class Bevel { LoweredInner, LoweredOuter };
 
 class TTogglePanel : public QFrame {
+    Q_OBJECT
+
 public:
     static constexpr int kSide = 13;
 

@@ -17,6 +17,8 @@ namespace zelton::controls {
 enum tOrientation { posVertical = 0, posHorizontal = 1 };
 
 class Tsnpotlab : public QWidget {
+    Q_OBJECT
+
 public:
     explicit Tsnpotlab(QWidget* parent = nullptr);
 
