@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zelton::editor {
@@ -42,15 +44,38 @@ TEST_F(PresetFileLocationTest, ProgramDirectoryThatCannotTakeFilesFallsBackToUse
 }
 
 TEST_F(PresetFileLocationTest, ReadOnlyProgramDirectoryFallsBackToUserData) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the super-user";
-    }
     const QString program = Dir(QStringLiteral("usr-bin"));
     const QString data = Dir(QStringLiteral("data"));
-    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_FALSE(IsWritableDirectory(program));
-    EXPECT_EQ(PresetFilePath({program, data}), QDir(data).filePath("zelton.par"));
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString expected = QDir(data).filePath("zelton.par");
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+        EXPECT_FALSE(IsWritableDirectory(program));
+        EXPECT_EQ(PresetFilePath({program, data}), expected);
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return;
+    }
+    // Permissions do not bind the super-user: ask as "nobody", for whom the root-owned program
+    // directory is read-only, as /usr/bin is for a musician.
+    const auto everyoneReads = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                               QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(program).absolutePath(), everyoneReads));
+    ASSERT_TRUE(QFile::setPermissions(program, everyoneReads));
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(2);
+        }
+        const bool fellBack =
+            !IsWritableDirectory(program) && PresetFilePath({program, data}) == expected;
+        ::_exit(fellBack ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no fallback to the user data directory, 2: no nobody";
 }
 
 } // namespace
