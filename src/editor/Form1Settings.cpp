@@ -1,0 +1,90 @@
+// The settings remembered between runs, read once at start and written once at close.
+
+#include "controls/Tsnpotlab.h"
+#include "editor/SettingsStore.h"
+#include "editor/TForm1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSettings>
+
+namespace zelton::editor {
+
+namespace {
+
+// An index with no entry leaves the list without a selection.
+void SelectEntry(QComboBox* list, int index) {
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+} // namespace
+
+void TForm1::LoadSettings() {
+    const std::unique_ptr<QSettings> settings = OpenUserSettings();
+    const SettingsReading reading = ReadSettings(*settings);
+    // Each value only sets its control; none runs the control's own action, so restoring the
+    // merge switch sends nothing and selecting a device does not re-open the ports.
+    for (int i = 0; i < reading.count; ++i) {
+        const int value = reading.values[static_cast<std::size_t>(i)];
+        switch (static_cast<SettingIndex>(i)) {
+        case kSettingPX:
+            move(value, pos().y());
+            break;
+        case kSettingPY:
+            move(pos().x(), value);
+            break;
+        case kSettingRTparam:
+            CheckBox38->setChecked(ToBool(value));
+            break;
+        case kSettingKtz2Merge:
+            CheckBox1->setChecked(ToBool(value));
+            break;
+        case kSettingKtz2Start:
+            CheckBox2->setChecked(ToBool(value));
+            break;
+        case kSettingKtz2Input:
+            snpotlab1->SetState(value);
+            break;
+        case kSettingMidiIn:
+            SelectEntry(cmbInput, value);
+            break;
+        case kSettingMidiOut:
+            SelectEntry(cmbOutput, value);
+            break;
+        case kSettingFirmware:
+            if (ToBool(value)) {
+                RadioButton1->setChecked(true);
+            }
+            break;
+        case kSettingCount:
+            break;
+        }
+    }
+    // The firmware limits only once every value was read: a first start keeps the layout's.
+    if (reading.Complete()) {
+        if (!RadioButton1->isChecked()) {
+            RadioButton2->setChecked(true);
+        }
+        ApplyFirmwareLimits(RadioButton1->isChecked());
+    }
+}
+
+void TForm1::SaveSettings() {
+    const std::unique_ptr<QSettings> settings = OpenUserSettings();
+    const SettingValues values = {
+        pos().x(),
+        pos().y(),
+        FromBool(CheckBox38->isChecked()),
+        FromBool(CheckBox1->isChecked()),
+        FromBool(CheckBox2->isChecked()),
+        snpotlab1->State(),
+        cmbInput->currentIndex(),
+        cmbOutput->currentIndex(),
+        FromBool(RadioButton1->isChecked()),
+    };
+    // A store that cannot be written is skipped without a word, as at every close before.
+    (void)WriteSettings(*settings, values);
+}
+
+} // namespace zelton::editor

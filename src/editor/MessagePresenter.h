@@ -1,0 +1,61 @@
+#pragma once
+// Every message box of the editor goes through one presenter, so tests can answer the boxes
+// instead of blocking on a modal window.
+
+#include <QString>
+
+class QWidget;
+
+namespace zelton::editor {
+
+enum class MessageIcon { None, Error };
+enum class MessageButtons { Ok, OkCancel };
+enum class MessageAnswer { Ok, Cancel };
+
+struct Message {
+    QString text;
+    QString caption;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+};
+
+class MessagePresenter {
+public:
+    MessagePresenter() = default;
+    virtual ~MessagePresenter() = default;
+    MessagePresenter(const MessagePresenter&) = delete;
+    MessagePresenter& operator=(const MessagePresenter&) = delete;
+
+    virtual MessageAnswer Show(const Message& message) = 0;
+};
+
+// Modal QMessageBox over the active window.
+class DialogPresenter final : public MessagePresenter {
+public:
+    MessageAnswer Show(const Message& message) override;
+};
+
+// The presenter in use: a DialogPresenter unless a ScopedPresenter replaced it.
+[[nodiscard]] MessagePresenter& Presenter();
+
+// Replaces the presenter for its lifetime (tests install a recording one).
+class ScopedPresenter {
+public:
+    explicit ScopedPresenter(MessagePresenter& presenter);
+    ~ScopedPresenter();
+    ScopedPresenter(const ScopedPresenter&) = delete;
+    ScopedPresenter& operator=(const ScopedPresenter&) = delete;
+
+private:
+    MessagePresenter* previous_;
+};
+
+// The message texts and captions of the main window.
+namespace texts {
+inline const QString kDeviceListError = QStringLiteral("Error MIDI devices detection ");
+inline const QString kDeviceListCaption = QStringLiteral("No MIDI !!!");
+inline const QString kAllocError = QStringLiteral("Alloc Memory Parametres");
+inline const QString kAllocCaption = QStringLiteral("Fatal Error");
+} // namespace texts
+
+} // namespace zelton::editor

@@ -1,0 +1,39 @@
+#pragma once
+// The order of program start and end: the preset store before any window, the application,
+// the main window (which runs its start-up), the progress window, the channel dialog, the message
+// loop until the main window has closed, the store last.
+
+#include <functional>
+#include <memory>
+
+namespace zelton {
+class TsnParam;
+}
+namespace zelton::midi {
+class MidiService;
+}
+
+class QApplication;
+
+namespace zelton::editor {
+
+struct EditorPaths;
+
+// Null when the memory for the store cannot be obtained.
+[[nodiscard]] std::unique_ptr<TsnParam> CreatePresetStore() noexcept;
+
+// Tells the user the store could not be created ("Alloc Memory Parametres"); the program cannot
+// work without it. Returns the exit status.
+[[nodiscard]] int ReportNoPresetStore();
+
+// Creates the three windows and runs the message loop until the main window has closed. Needs
+// a QApplication. Returns the loop's exit status.
+[[nodiscard]] int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& paths);
+
+// The whole program as main() runs it: store, application (title = the program's file name),
+// system MIDI service, windows, message loop. `beforeWindows` runs once the application exists;
+// tools that time the start use it to watch the program.
+int EditorMain(int argc, char** argv,
+               const std::function<void(QApplication&)>& beforeWindows = {});
+
+} // namespace zelton::editor

@@ -1,0 +1,117 @@
+#include "editor/SettingsStore.h"
+
+#include <QSettings>
+#include <QVariant>
+#include <cstdint>
+#include <limits>
+
+namespace zelton::editor {
+
+namespace {
+
+bool InInt32Range(long long value) {
+    return value >= std::numeric_limits<std::int32_t>::min() &&
+           value <= std::numeric_limits<std::int32_t>::max();
+}
+
+// Optional sign, then decimal digits only: no blanks, no hex, no fraction, no exponent.
+bool ParseDecimalInt32(const QString& text, int& out) {
+    if (text.isEmpty() || text.size() > 12) {
+        return false;
+    }
+    int pos = 0;
+    bool negative = false;
+    if (text[0] == u'-' || text[0] == u'+') {
+        negative = text[0] == u'-';
+        pos = 1;
+    }
+    if (pos == text.size()) {
+        return false;
+    }
+    long long value = 0;
+    for (; pos < text.size(); ++pos) {
+        const QChar c = text[pos];
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (!InInt32Range(value)) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<QSettings> OpenUserSettings() {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       kSettingsOrganisation, kSettingsApplication);
+}
+
+bool ReadInt32(const QSettings& settings, const QString& name, int& out) {
+    const QVariant value = settings.value(name);
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: {
+        bool ok = false;
+        const long long wide = value.toLongLong(&ok);
+        if (!ok || !InInt32Range(wide)) {
+            return false;
+        }
+        out = static_cast<int>(wide);
+        return true;
+    }
+    case QMetaType::ULongLong: {
+        const unsigned long long wide = value.toULongLong();
+        if (wide > static_cast<unsigned long long>(std::numeric_limits<std::int32_t>::max())) {
+            return false;
+        }
+        out = static_cast<int>(wide);
+        return true;
+    }
+    case QMetaType::QString:
+        return ParseDecimalInt32(value.toString(), out);
+    default:
+        // Missing (invalid), lists, byte arrays, floating point, booleans written as text...
+        return false;
+    }
+}
+
+SettingsReading ReadSettings(const QSettings& settings) {
+    SettingsReading reading;
+    for (int i = 0; i < kSettingCount; ++i) {
+        if (!ReadInt32(settings, QString::fromLatin1(kSettingNames[static_cast<std::size_t>(i)]),
+                       reading.values[static_cast<std::size_t>(i)])) {
+            break;
+        }
+        reading.count = i + 1;
+    }
+    return reading;
+}
+
+bool WriteSettings(QSettings& settings, const SettingValues& values) {
+    if (!settings.isWritable()) {
+        return false;
+    }
+    for (int i = 0; i < kSettingCount; ++i) {
+        settings.setValue(QString::fromLatin1(kSettingNames[static_cast<std::size_t>(i)]),
+                          values[static_cast<std::size_t>(i)]);
+        if (settings.status() != QSettings::NoError) {
+            return false;
+        }
+    }
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+} // namespace zelton::editor

@@ -1,0 +1,3 @@
+#include "editor/Program.h"
+
+int main(int argc, char** argv) { return zelton::editor::EditorMain(argc, argv); }

@@ -1,0 +1,76 @@
+#include "EditorFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace zelton::editor::test {
+
+EditorFixture::EditorFixture() {
+    const auto settings = OpenUserSettings();
+    settings->clear();
+    settings->sync();
+}
+
+EditorFixture::~EditorFixture() {
+    form_.reset();
+    const auto settings = OpenUserSettings();
+    settings->clear();
+    settings->sync();
+}
+
+TForm1& EditorFixture::Start() {
+    store_ = std::make_unique<TsnParam>();
+    form_ = std::make_unique<TForm1>(*store_, service_, paths_);
+    form_->show();
+    return *form_;
+}
+
+void EditorFixture::Close() {
+    form_->close();
+}
+
+void EditorFixture::AddTwoDevicesEach() {
+    service_.AddInputDevice("In A");
+    service_.AddInputDevice("In B");
+    service_.AddOutputDevice("Out A");
+    service_.AddOutputDevice("Out B");
+}
+
+void EditorFixture::RememberSettings(const SettingValues& values) {
+    const auto settings = OpenUserSettings();
+    ASSERT_TRUE(WriteSettings(*settings, values));
+}
+
+void EditorFixture::RememberSettingsText(const QStringList& values) {
+    const auto settings = OpenUserSettings();
+    for (qsizetype i = 0; i < values.size() && i < kSettingCount; ++i) {
+        settings->setValue(QString::fromLatin1(kSettingNames[static_cast<std::size_t>(i)]),
+                           values[i]);
+    }
+    settings->sync();
+}
+
+void EditorFixture::WritePresetFile(const QString& directory, const Bytes& bytes) {
+    QFile file(QDir(directory).filePath(kPresetFileName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())),
+        static_cast<qint64>(bytes.size()));
+}
+
+Bytes EditorFixture::ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray data = file.readAll();
+    return {data.begin(), data.end()};
+}
+
+std::vector<Bytes> EditorFixture::WireOf(int outputDevice) {
+    EXPECT_TRUE(service_.WaitIdle());
+    return service_.WireMessages(outputDevice);
+}
+
+} // namespace zelton::editor::test

@@ -1,0 +1,57 @@
+#include "editor/PresetFileLocation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace zelton::editor {
+namespace {
+
+class PresetFileLocationTest : public ::testing::Test {
+protected:
+    QString Dir(const QString& name) {
+        const QString path = root_.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+    QString Missing(const QString& name) const { return root_.filePath(name); }
+
+private:
+    QTemporaryDir root_;
+};
+
+TEST_F(PresetFileLocationTest, WritableProgramDirectoryHoldsThePresetFile) {
+    const EditorPaths paths{Dir(QStringLiteral("bin")), Dir(QStringLiteral("data"))};
+    EXPECT_EQ(PresetFilePath(paths), QDir(paths.programDirectory).filePath("zelton.par"));
+}
+
+TEST_F(PresetFileLocationTest, ProgramDirectoryThatCannotTakeFilesFallsBackToUserData) {
+    const QString data = Dir(QStringLiteral("data"));
+    const QString plainFile = Missing(QStringLiteral("not-a-directory"));
+    {
+        QFile file(plainFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    for (const QString& program : {Missing(QStringLiteral("gone")), plainFile, QString()}) {
+        EXPECT_FALSE(IsWritableDirectory(program)) << program.toStdString();
+        EXPECT_EQ(PresetFilePath({program, data}), QDir(data).filePath("zelton.par"))
+            << program.toStdString();
+    }
+}
+
+TEST_F(PresetFileLocationTest, ReadOnlyProgramDirectoryFallsBackToUserData) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the super-user";
+    }
+    const QString program = Dir(QStringLiteral("usr-bin"));
+    const QString data = Dir(QStringLiteral("data"));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_FALSE(IsWritableDirectory(program));
+    EXPECT_EQ(PresetFilePath({program, data}), QDir(data).filePath("zelton.par"));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+} // namespace zelton::editor
