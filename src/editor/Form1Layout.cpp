@@ -6,6 +6,7 @@
 #include "editor/Alignment.h"
 #include "editor/DisplayRules.h"
 #include "editor/EditorFont.h"
+#include "editor/Form1Editing.h"
 #include "editor/LayoutParts.h"
 #include "editor/PageControl.h"
 #include "editor/Pictures.h"
@@ -122,6 +123,7 @@ TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, Q
     BuildLayout();
     layoutFont_ = ChooseLayoutFont(this);
     BindHandlers();
+    BuildEditing();
     MidiInput1.SetSysexBufferSize(kInputSysexBufferSize);
     RunGuarded([this] { FormCreate(); });
 }
@@ -131,6 +133,8 @@ TForm1::~TForm1() = default;
 void TForm1::AttachWindows(TForm2& progress, TForm10& channel) {
     progress_ = &progress;
     channelDialog_ = &channel;
+    editing_->progress.Attach(&progress);
+    editing_->channelDialog.Attach(&channel);
 }
 
 void TForm1::BuildLayout() {
