@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
     SilentPresenter silent;
     zelton::editor::ScopedPresenter scope(silent);
     FirstPaintProbe probe(QStringLiteral("Form1"));
-    return zelton::editor::EditorMain(argc, argv,
-                                      [&probe](QApplication& app) { app.installEventFilter(&probe); });
+    return zelton::editor::EditorMain(
+        argc, argv, [&probe](QApplication& app) { app.installEventFilter(&probe); });
 }

@@ -6,10 +6,9 @@
 // The programs run on the platform of the environment (QT_QPA_PLATFORM, or offscreen without a
 // display), with the user's settings and data redirected to a temporary directory.
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <array>
+#include <benchmark/benchmark.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -158,7 +157,9 @@ void BM_MinimalWindowStart(benchmark::State& state) {
     RunProgram(state, "zelton_bench_minimal_window");
 }
 
-void BM_EditorStart(benchmark::State& state) { RunProgram(state, "zelton_bench_editor_start"); }
+void BM_EditorStart(benchmark::State& state) {
+    RunProgram(state, "zelton_bench_editor_start");
+}
 
 // The two programs in alternation; the counters are the editor's medians over the minimal
 // program's medians.

@@ -33,7 +33,6 @@ struct EditorPaths;
 // The whole program as main() runs it: store, application (title = the program's file name),
 // system MIDI service, windows, message loop. `beforeWindows` runs once the application exists;
 // tools that time the start use it to watch the program.
-int EditorMain(int argc, char** argv,
-               const std::function<void(QApplication&)>& beforeWindows = {});
+int EditorMain(int argc, char** argv, const std::function<void(QApplication&)>& beforeWindows = {});
 
 } // namespace zelton::editor

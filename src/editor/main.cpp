@@ -1,3 +1,5 @@
 #include "editor/Program.h"
 
-int main(int argc, char** argv) { return zelton::editor::EditorMain(argc, argv); }
+int main(int argc, char** argv) {
+    return zelton::editor::EditorMain(argc, argv);
+}

@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 #include "controls/TogglePanel.h"
 #include "controls/Tsnpotlab.h"
+#include "editor/Program.h"
 #include "midi/PortTexts.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <algorithm>
+#include <cstdlib>
 
 namespace zelton::editor::test {
 namespace {
@@ -357,6 +359,44 @@ TEST_F(StartupTest, ChoosingAnotherDeviceReopensBothPortsUnderTheBusyCursorAndSe
     EXPECT_LT(outClose, inOpen);
     EXPECT_LT(inOpen, outOpen);
     EXPECT_NE(outOpen, order.end());
+}
+
+TEST_F(StartupTest, PresetsAndSettingsAreWrittenBeforeThePortsCloseEvenWhenClosingFails) {
+    AddTwoDevicesEach();
+    TForm1& form = Start();
+    service_.FailCall(Call::InClose, midi::MMSYSERR_ERROR);
+    Close();
+    EXPECT_FALSE(form.isVisible()) << "the window closes all the same";
+    EXPECT_EQ(ReadFile(QDir(programDirectory_.path()).filePath("zelton.par")).size(), 68U);
+    const auto settings = OpenUserSettings();
+    EXPECT_TRUE(ReadSettings(*settings).Complete());
+    ASSERT_EQ(Shown().size(), 1U);
+    EXPECT_EQ(Shown()[0].caption, QStringLiteral("zelton-editor"));
+    EXPECT_EQ(Shown()[0].icon, MessageIcon::Error);
+}
+
+TEST_F(StartupTest, AWindowThatCannotCreateItsInputPortEndsTheProgramWithTheError) {
+    service_.AddInputDevice("In A");
+    service_.AddOutputDevice("Out A");
+    service_.FailCall(Call::InGetDevCaps, midi::MMSYSERR_NODRIVER);
+    store_ = std::make_unique<TsnParam>();
+    EXPECT_EQ(RunEditor(*store_, service_, paths_), EXIT_FAILURE);
+    ASSERT_EQ(Shown().size(), 1U);
+    EXPECT_EQ(Shown()[0].caption, QStringLiteral("zelton-editor"));
+    EXPECT_FALSE(Shown()[0].text.isEmpty());
+    EXPECT_FALSE(service_.IsOutputOpen(0));
+}
+
+TEST(Program, StoreThatCannotBeCreatedIsReportedAsTheFatalAllocationError) {
+    RecordedMessages messages;
+    EXPECT_EQ(ReportNoPresetStore(), EXIT_FAILURE);
+    ASSERT_EQ(messages.shown().size(), 1U);
+    const Message& shown = messages.shown().front();
+    EXPECT_EQ(shown.text, QStringLiteral("Alloc Memory Parametres"));
+    EXPECT_EQ(shown.caption, QStringLiteral("Fatal Error"));
+    EXPECT_EQ(shown.icon, MessageIcon::None);
+    EXPECT_EQ(shown.buttons, MessageButtons::OkCancel);
+    EXPECT_NE(CreatePresetStore(), nullptr);
 }
 
 } // namespace

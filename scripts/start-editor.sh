@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Starts the editor built at $1. On a desktop it simply runs it. On a machine without a display
+# it runs it under Xvfb, saves a screenshot of the main window to a PNG file, prints where, and
+# closes the window as a user would (so the presets and settings are saved as on any close).
+# The screenshot goes to $ZELTON_SCREENSHOT, or build/editor-screenshot.png.
+set -euo pipefail
+
+editor=$(realpath "$1")
+tool=$(dirname "$editor")/zelton-window-tool
+shot=$(realpath -m "${ZELTON_SCREENSHOT:-build/editor-screenshot.png}")
+title='ZLETON-v3.04'
+timeout_ms=30000
+
+if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
+  exec "$editor"
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+editor_pid=
+cleanup() {
+  [[ -n $editor_pid ]] && kill "$editor_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for ((waited = 0; ; waited += 50)); do
+  [[ -s $work/display ]] && break
+  if ! kill -0 "$xvfb_pid" 2>/dev/null || ((waited > timeout_ms)); then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+export DISPLAY=:$(head -n 1 "$work/display")
+export QT_QPA_PLATFORM=xcb
+echo "No display here: running the editor under Xvfb on $DISPLAY."
+
+"$editor" &
+editor_pid=$!
+
+# The editor may first tell something in a message box (no MIDI device on this machine, for
+# instance); it is answered with OK, as a user would, and the main window then opens.
+window=
+for ((waited = 0; waited <= timeout_ms; waited += 200)); do
+  if window=$("$tool" find "$title" 200 2>/dev/null); then
+    break
+  fi
+  if box=$("$tool" find zelton-editor 1 2>/dev/null); then
+    "$tool" shot "$box" "$work/message.png" 5000 >/dev/null 2>&1 || true
+    echo "The editor showed a message box (answered with OK)."
+    "$tool" close "$box"
+  fi
+  if ! kill -0 "$editor_pid" 2>/dev/null; then
+    echo "The editor ended before it showed its window." >&2
+    editor_pid=
+    exit 1
+  fi
+  window=
+done
+if [[ -z $window ]]; then
+  echo "The editor did not show its window within $((timeout_ms / 1000)) s." >&2
+  exit 1
+fi
+
+mkdir -p "$(dirname "$shot")"
+"$tool" shot "$window" "$shot" "$timeout_ms"
+echo "Screenshot of the main window: $shot"
+
+"$tool" close "$window"
+wait "$editor_pid"
+editor_pid=

@@ -1,0 +1,201 @@
+// The real editor program on a real X server (Xvfb) with a real JACK server: started in a home
+// and a program directory of its own that hold a "zelton.par", it sends the patch-bay set-up to
+// the MIDI device it finds (a JACK MIDI sink), and a close of its window through the window
+// system (WM_DELETE_WINDOW, as the title bar's close button sends it) leaves the preset file and
+// the settings written. Every wait is on a condition, with a timeout.
+
+#include "JackTestSupport.h"
+#include "editor/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zelton::editor {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr auto kTimeout = 20s;
+constexpr auto kSinkWait = 3s;
+const QString kMainTitle = QStringLiteral("ZLETON-v3.04");
+
+QByteArray PresetFileBytes() {
+    QByteArray bytes;
+    for (int i = 0; i < 68; ++i) {
+        bytes.append(static_cast<char>((i * 7 + 3) % 128));
+    }
+    return bytes;
+}
+
+// An X server of the test's own; it picks a free display itself and reports its number.
+class Xvfb {
+public:
+    Xvfb() {
+        process_.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        if (!process_.waitForStarted(10000)) {
+            return;
+        }
+        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+        }
+        const QByteArray line = process_.readLine().trimmed();
+        if (!line.isEmpty()) {
+            display_ = QStringLiteral(":") + QString::fromLatin1(line);
+        }
+    }
+    ~Xvfb() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    [[nodiscard]] const QString& Display() const { return display_; }
+
+private:
+    QProcess process_;
+    QString display_;
+};
+
+class EditorUnderXvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        ASSERT_TRUE(QDir().mkpath(Home()));
+        ASSERT_TRUE(QDir().mkpath(ProgramDirectory()));
+        // The program's directory is the executable's: the editor runs from a copy there.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZELTON_EDITOR_PROGRAM), Editor()));
+    }
+
+    // A first start: the preset file in the program's directory, no settings yet.
+    void ResetFiles() {
+        QFile::remove(SettingsFile());
+        QFile preset(PresetFile());
+        ASSERT_TRUE(preset.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(preset.write(PresetFileBytes()), 68);
+    }
+    void TearDown() override {
+        if (editor_.state() != QProcess::NotRunning) {
+            editor_.kill();
+            editor_.waitForFinished(5000);
+        }
+    }
+
+    QString Home() const { return root_.filePath(QStringLiteral("home")); }
+    QString ProgramDirectory() const { return root_.filePath(QStringLiteral("program")); }
+    QString Editor() const { return QDir(ProgramDirectory()).filePath("zelton-editor"); }
+    QString PresetFile() const { return QDir(ProgramDirectory()).filePath("zelton.par"); }
+    QString SettingsFile() const {
+        return QDir(Home()).filePath(QStringLiteral(".config/Tessaron/ZELTONV3.conf"));
+    }
+
+    void StartEditor(const QString& display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), Home());
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        editor_.setProcessEnvironment(environment);
+        editor_.setProcessChannelMode(QProcess::ForwardedChannels);
+        editor_.start(Editor(), {});
+        ASSERT_TRUE(editor_.waitForStarted(10000));
+    }
+
+    test::ProgramResult Tool(const QStringList& arguments, const QString& display) {
+        qputenv("DISPLAY", display.toLocal8Bit());
+        return test::RunProgram(QStringLiteral(ZELTON_WINDOW_TOOL), arguments, kTimeout);
+    }
+
+    QTemporaryDir root_;
+    QProcess editor_;
+};
+
+// One start and close of the editor: what the sink saw, and how the close went.
+struct Attempt {
+    std::vector<Bytes> arrived;
+    unsigned xruns = 0;
+    bool closed = false;
+};
+
+TEST_F(EditorUnderXvfbTest, StartsSendsThePatchBaySetUpAndSavesOnAGracefulClose) {
+    Xvfb xvfb;
+    ASSERT_FALSE(xvfb.Display().isEmpty()) << "Xvfb did not start";
+    const std::vector<Bytes> setUp = {{0xCF, 0x02}, {0xBF, 0x1F, 0x00}};
+
+    // JACK delivers every event only while the server keeps time. On a busy machine the
+    // non-realtime dummy server can run late while the editor starts; a start that lost the
+    // set-up while the server reported running late proves nothing and is repeated, one that
+    // lost it while the server kept time is a fault.
+    const auto giveUp = std::chrono::steady_clock::now() + 90s;
+    Attempt run;
+    for (int attempt = 1;; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ResetFiles();
+        // The sink stands in for the patch bay: the only MIDI input of the JACK graph, so it is
+        // the editor's first output device. It ends by itself after two messages.
+        test::JackSink sink(QStringLiteral(ZELTON_JACK_SINK_PROGRAM), QStringLiteral("ktz2"));
+        ASSERT_TRUE(sink.Start(2, kTimeout));
+        StartEditor(xvfb.Display());
+        const test::ProgramResult found =
+            Tool({QStringLiteral("find"), kMainTitle, QString::number(20000)}, xvfb.Display());
+        ASSERT_EQ(found.status, 0) << found.err;
+        const QString window = QString::fromStdString(found.out).trimmed();
+
+        // The set-up went out before the window was shown; the server passes it on within a
+        // few of its 1.3 ms cycles.
+        const test::SinkReport report = sink.Finish(kSinkWait);
+        run.arrived.clear();
+        for (const test::SinkArrival& arrival : report.arrivals) {
+            run.arrived.push_back(arrival.bytes);
+        }
+        run.xruns = report.xruns;
+        const test::ProgramResult closed = Tool({QStringLiteral("close"), window}, xvfb.Display());
+        ASSERT_EQ(closed.status, 0) << closed.err;
+        run.closed = editor_.waitForFinished(20000);
+        ASSERT_TRUE(run.closed) << "the editor did not end after its close";
+        EXPECT_EQ(editor_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(editor_.exitCode(), 0);
+
+        if (run.arrived == setUp || run.xruns == 0 || std::chrono::steady_clock::now() > giveUp) {
+            break;
+        }
+        std::printf("attempt %d lost the set-up with %u xruns of the JACK server; again\n", attempt,
+                    run.xruns);
+    }
+    EXPECT_EQ(run.arrived, setUp) << "xruns: " << run.xruns;
+
+    // The presets went back to the file unchanged (showing preset 0 writes nothing).
+    QFile preset(PresetFile());
+    ASSERT_TRUE(preset.open(QIODevice::ReadOnly));
+    EXPECT_EQ(preset.readAll(), PresetFileBytes());
+
+    ASSERT_TRUE(QFile::exists(SettingsFile())) << SettingsFile().toStdString();
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    const SettingsReading reading = ReadSettings(settings);
+    ASSERT_TRUE(reading.Complete()) << "values read: " << reading.count;
+    EXPECT_EQ(reading.values[kSettingPX], 71);
+    EXPECT_EQ(reading.values[kSettingPY], 108);
+    EXPECT_EQ(reading.values[kSettingKtz2Start], 1);
+    EXPECT_EQ(reading.values[kSettingKtz2Input], 2);
+    EXPECT_EQ(reading.values[kSettingMidiOut], 0);
+    EXPECT_EQ(reading.values[kSettingFirmware], 0);
+}
+
+} // namespace
+} // namespace zelton::editor
