@@ -773,6 +773,11 @@ MMRESULT RtMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceId,
     std::unique_ptr<JackCycleWatch> watch;
     if (listed.backend == Backend::Jack) {
         watch = JackCycleWatch::Open(impl_->clientName + " watch");
+        // The connection RtMidi just made joins the graph at a later cycle; a message sent
+        // before that would be lost.
+        if (watch) {
+            static_cast<void>(watch->WaitForCycle());
+        }
     }
     const std::uintptr_t raw = impl_->nextHandle++;
     impl_->openOutputs.emplace(raw, std::make_unique<OutputDevice>(

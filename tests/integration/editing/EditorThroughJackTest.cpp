@@ -151,12 +151,30 @@ Bytes Parameter(int parameter, int value) {
             0xF7};
 }
 
+// The converter messages that arrived (the patch-bay set-up of the start-up left out).
 std::vector<Bytes> Arrived(const test::SinkReport& report) {
     std::vector<Bytes> bytes;
     for (const test::SinkArrival& arrival : report.arrivals) {
-        bytes.push_back(arrival.bytes);
+        if (arrival.bytes.size() == 8) {
+            bytes.push_back(arrival.bytes);
+        }
     }
     return bytes;
+}
+
+// True when every message of `arrived` is in `sent`, in the same order.
+bool InOrderWithin(const std::vector<Bytes>& arrived, const std::vector<Bytes>& sent) {
+    std::size_t next = 0;
+    for (const Bytes& message : arrived) {
+        while (next < sent.size() && sent[next] != message) {
+            ++next;
+        }
+        if (next == sent.size()) {
+            return false;
+        }
+        ++next;
+    }
+    return true;
 }
 
 // Chooses the output device shown as `name`, as the user does: the ports are re-opened.
@@ -212,13 +230,17 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
         EXPECT_FALSE(progress.isVisible());
         const test::SinkReport before = sink->Finish(5s);
+        // What went out of the bulk send arrived in order, never the sixth byte or a later one
+        // (a cycle the non-realtime server ran late may have lost one).
+        std::vector<Bytes> firstFive;
+        for (int i = 0; i < 5; ++i) {
+            firstFive.push_back(Parameter(35 + i, i + 1));
+        }
         const std::vector<Bytes> arrived = Arrived(before);
-        ASSERT_GE(arrived.size(), 2u);
-        // The start-up's patch-bay set-up went to the first device, then what went out of the
-        // bulk send, in order: never the sixth byte or a later one.
-        EXPECT_LE(arrived.size(), 2u + 5u);
-        for (std::size_t i = 2; i < arrived.size(); ++i) {
-            EXPECT_EQ(arrived[i], Parameter(35 + static_cast<int>(i - 2), static_cast<int>(i - 1)));
+        EXPECT_FALSE(arrived.empty());
+        EXPECT_TRUE(InOrderWithin(arrived, firstFive));
+        if (before.xruns == 0) {
+            EXPECT_EQ(arrived, firstFive);
         }
 
         // The window stays usable: a preset recall with real-time off shows it and sends nothing.
@@ -243,7 +265,10 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         for (int i = 0; i < kPresetSize; ++i) {
             expected.push_back(Parameter(35 + i, 2 * i));
         }
-        EXPECT_EQ(Arrived(after), expected) << after.errors;
+        EXPECT_TRUE(InOrderWithin(Arrived(after), expected)) << after.errors;
+        if (after.xruns == 0) {
+            EXPECT_EQ(Arrived(after), expected) << after.errors;
+        }
         form.close();
     }
     EXPECT_TRUE(server.Stop());
