@@ -4,6 +4,11 @@
 // service. Runs on the offscreen platform unless another one is asked for.
 
 #include "controls/Tsnpotlab.h"
+#include "editor/PresetFileLocation.h"
+#include "editor/SpeedButton.h"
+#include "editor/TForm1.h"
+#include "editor/TForm10.h"
+#include "editor/TForm2.h"
 #include "editor/sending/MidiOutputPort.h"
 #include "editor/sending/PresetEditor.h"
 #include "editor/sending/PresetTransfer.h"
@@ -12,7 +17,10 @@
 #include "preset/TsnParam.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMouseEvent>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -73,8 +81,8 @@ struct Rig {
 };
 
 // One whole "Send Parameters to MIDI" per iteration; the counters give the gaps between
-// consecutive messages as the device received them (ms), the pause counting from each message's
-// done report.
+// consecutive messages as the device received them (ms); the port returns once a message is on
+// the wire and the pause counts from there.
 void BulkSendWireGaps(benchmark::State& state) {
     Rig rig;
     if (!rig.opened) {
@@ -158,9 +166,106 @@ void LabelStepToWire(benchmark::State& state) {
 }
 BENCHMARK(LabelStepToWire)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
+// The main window as the program builds it, over the virtual service, real-time sending on.
+struct WindowRig {
+    WindowRig() {
+        device = service.AddOutputDevice(kDeviceName);
+        form = std::make_unique<editor::TForm1>(
+            store, service, editor::EditorPaths{programDir.path(), dataDir.path()});
+        progress = std::make_unique<editor::TForm2>(form->LayoutFont(), form.get());
+        channel = std::make_unique<editor::TForm10>(form->LayoutFont(), form.get());
+        form->AttachWindows(*progress, *channel);
+        form->findChild<QCheckBox*>(QStringLiteral("CheckBox38"))->setChecked(true);
+        form->show();
+        service.WaitIdle();
+        service.ClearWire(device); // the start-up's patch-bay set-up
+    }
+    ~WindowRig() {
+        while (form->PendingLongMessages() != 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        channel.reset();
+        progress.reset();
+        form.reset();
+    }
+    midi::VirtualMidiService service;
+    int device = 0;
+    TsnParam store;
+    QTemporaryDir programDir;
+    QTemporaryDir dataDir;
+    std::unique_ptr<editor::TForm1> form;
+    std::unique_ptr<editor::TForm2> progress;
+    std::unique_ptr<editor::TForm10> channel;
+};
+
+// "Send Parameters to MIDI" clicked on the real window: progress window, repaints, pacing.
+void WindowBulkSendWireGaps(benchmark::State& state) {
+    WindowRig rig;
+    auto* button = rig.form->findChild<editor::TSpeedButton*>(QStringLiteral("SpeedButton1"));
+    std::vector<double> gaps;
+    for (auto _ : state) {
+        button->click();
+        state.PauseTiming();
+        rig.service.WaitForWire(rig.device, kPresetSize);
+        const auto wire = rig.service.Wire(rig.device);
+        for (std::size_t i = 1; i < wire.size(); ++i) {
+            gaps.push_back(Milliseconds(wire[i].time - wire[i - 1].time));
+        }
+        rig.service.ClearWire(rig.device);
+        while (rig.form->PendingLongMessages() != 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        state.ResumeTiming();
+    }
+    ReportSpread(state, "gap_ms", gaps);
+}
+BENCHMARK(WindowBulkSendWireGaps)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// One drag step of the window's clock divider label: mouse move, the label's new state, the
+// real snpotlab3Change (byte written, clock preset selected, message sent), until the bytes are
+// on the wire.
+void WindowLabelStepToWire(benchmark::State& state) {
+    WindowRig rig;
+    auto* label = rig.form->findChild<controls::Tsnpotlab*>(QStringLiteral("snpotlab3"));
+    if (label == nullptr || !QTest::qWaitForWindowExposed(rig.form.get())) {
+        state.SkipWithError("no divider label on an exposed window");
+        return;
+    }
+    std::vector<double> handled;
+    std::vector<double> onWire;
+    SendMouse(label, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 100});
+    int y = 60;
+    std::size_t sent = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        SendMouse(label, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {5, y});
+        const Clock::time_point back = Clock::now();
+        ++sent;
+        rig.service.WaitForWire(rig.device, sent);
+        const Clock::time_point wire = rig.service.Wire(rig.device).back().time;
+        state.SetIterationTime(std::chrono::duration<double>(wire - start).count());
+        handled.push_back(Milliseconds(back - start));
+        onWire.push_back(Milliseconds(wire - start));
+        y = y == 60 ? 90 : 60;
+        while (rig.form->PendingLongMessages() != 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    SendMouse(label, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {5, y});
+    ReportSpread(state, "handled_ms", handled);
+    ReportSpread(state, "wire_ms", onWire);
+}
+BENCHMARK(WindowLabelStepToWire)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // The window reads and writes the per-user settings: keep the user's own out of reach.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       home.path() + QStringLiteral("/settings"));
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -6,6 +6,7 @@
 #include "editor/Alignment.h"
 #include "editor/DisplayRules.h"
 #include "editor/EditorFont.h"
+#include "editor/Form1Editing.h"
 #include "editor/LayoutParts.h"
 #include "editor/PageControl.h"
 #include "editor/Pictures.h"
@@ -112,16 +113,12 @@ void SetPicture(TSpeedButton* button, const QString& resource, QSize size, qreal
 
 TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, QWidget* parent)
     : QWidget(parent), store_(store), service_(service), paths_(std::move(paths)),
-      MidiInput1(service),
-      MidiOutput1(service), OpenDialog1{QStringLiteral("Open ZELTON V3 Parameter File"),
-                                        QStringLiteral(
-                                            "ZEL Parameter file (*.ZN3);;All files (*.*)")},
-      SaveDialog1{QStringLiteral("Save ZELTON v3 Parameter File"),
-                  QStringLiteral("ZLE Parameter File (*.ZN3) ;;All Files (*.*)")} {
+      MidiInput1(service), MidiOutput1(service) {
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
     layoutFont_ = ChooseLayoutFont(this);
     BindHandlers();
+    BuildEditing();
     MidiInput1.SetSysexBufferSize(kInputSysexBufferSize);
     RunGuarded([this] { FormCreate(); });
 }
@@ -129,8 +126,8 @@ TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, Q
 TForm1::~TForm1() = default;
 
 void TForm1::AttachWindows(TForm2& progress, TForm10& channel) {
-    progress_ = &progress;
-    channelDialog_ = &channel;
+    editing_->progress.Attach(&progress);
+    editing_->channelDialog.Attach(&channel);
 }
 
 void TForm1::BuildLayout() {

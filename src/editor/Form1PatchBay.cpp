@@ -1,25 +1,32 @@
 // The channel change dialog and the KTZ2 patch-bay controls.
 
 #include "controls/Tsnpotlab.h"
-#include "editor/TForm1.h"
-#include "protocol/PatchBayMessage.h"
+#include "editor/Form1Editing.h"
 
 #include <QCheckBox>
 
 namespace zelton::editor {
 
-void TForm1::SpeedButton12Click() {}
+// On Ok: byte 0 written, the change-channel command on the old channel (real-time only), then
+// the master channel label; setting the label from code runs no handler.
+void TForm1::SpeedButton12Click() {
+    editing_->channelChange.Run(editing_->channelDialog, snpotlab4->State(),
+                                [this](int channel) { snpotlab4->SetState(channel); });
+}
 
-void TForm1::snpotlab1Change() {}
+// At every step the label reports, whatever the real-time box.
+void TForm1::snpotlab1Change() {
+    editing_->patchBay.SelectInput(snpotlab1->State());
+}
 
 // The patch-bay set-up: input selection, then the merge switch, with no pause between them.
 // Start-up calls it too when "Startup send" is on.
 void TForm1::SpeedButton5Click() {
-    SendProgramChange(protocol::kPatchBayChannel, snpotlab1->State());
-    SendControlChange(protocol::kPatchBayChannel, protocol::kMergeController,
-                      CheckBox1->isChecked() ? 1 : 0);
+    editing_->patchBay.SendSetup(snpotlab1->State(), CheckBox1->isChecked());
 }
 
-void TForm1::CheckBox1Click() {}
+void TForm1::CheckBox1Click() {
+    editing_->patchBay.SwitchMerge(CheckBox1->isChecked());
+}
 
 } // namespace zelton::editor

@@ -2,56 +2,68 @@
 // recall a preset and write the converter's flash. A failed send throws the port's error to the
 // handler's caller; nothing here catches it.
 
-#include "editor/TForm1.h"
-#include "protocol/ConverterMessage.h"
-#include "protocol/ShortMessage.h"
+#include "controls/Tsnpotlab.h"
+#include "editor/Form1Editing.h"
 
 #include <QCheckBox>
 
 namespace zelton::editor {
 
-namespace {
-
-constexpr std::uint8_t kControlChangeStatus = 0xB0;
-constexpr std::uint8_t kProgramChangeStatus = 0xC0;
-constexpr std::uint8_t kChannelMask = 0x0F;
-constexpr std::uint8_t kDataMask = 0x7F;
-
-} // namespace
+void TForm1::BuildEditing() {
+    WindowReadings window{[this] { return CurrentPreset(); },
+                          [this] { return snpotlab4->State() - 1; }};
+    editing_ = std::make_unique<Editing>(
+        *this, store_, MidiOutput1, std::move(window), [this] { return CheckBox38->isChecked(); },
+        [this](int preset) { ShowPreset(preset); });
+}
 
 void TForm1::SendParameter(int channel, int parameter, int value) {
-    const protocol::ConverterMessage message =
-        protocol::BuildParameterMessage(channel, parameter, value);
-    MidiOutput1.PutLong(message.data(), static_cast<std::uint16_t>(message.size()));
+    editing_->sender.SendParameter(channel, parameter, value);
 }
 
 void TForm1::SendParameterRT(int channel, int parameter, int value) {
-    if (CheckBox38->isChecked()) {
-        SendParameter(channel, parameter, value);
-    }
+    editing_->sender.SendParameterRT(channel, parameter, value);
 }
 
 void TForm1::SendControlChange(int channel, int controller, int value) {
-    MidiOutput1.PutShort(static_cast<std::uint8_t>(kControlChangeStatus | (channel & kChannelMask)),
-                         static_cast<std::uint8_t>(controller & kDataMask),
-                         static_cast<std::uint8_t>(value & kDataMask));
+    editing_->sender.SendControlChange(channel, controller, value);
 }
 
 void TForm1::SendProgramChange(int channel, int program) {
-    MidiOutput1.PutShort(static_cast<std::uint8_t>(kProgramChangeStatus | (channel & kChannelMask)),
-                         static_cast<std::uint8_t>(program & kDataMask), 0);
+    editing_->sender.SendProgramChange(channel, program);
 }
 
-void TForm1::SpeedButton1Click() {}
+void TForm1::SpeedButton1Click() {
+    editing_->transfer.SendAllParameters();
+}
 
-void TForm1::SpeedButton10Click() {}
+void TForm1::SpeedButton10Click() {
+    editing_->transfer.WriteToFlash();
+}
 
-void TForm1::spdPar1Click() {}
+// The highlight moves before the optional send, so the send reads the newly chosen preset and
+// goes out on its channel; a failing send leaves the new preset shown and highlighted.
+void TForm1::RecallPreset(int preset) {
+    editing_->transfer.RecallPreset(preset, [this](int shown) {
+        ShowPreset(shown);
+        SetPresetButtonLook(shown);
+    });
+}
 
-void TForm1::spdPar2Click() {}
+void TForm1::spdPar1Click() {
+    RecallPreset(0);
+}
 
-void TForm1::spdPar3Click() {}
+void TForm1::spdPar2Click() {
+    RecallPreset(1);
+}
 
-void TForm1::spdPar4Click() {}
+void TForm1::spdPar3Click() {
+    RecallPreset(2);
+}
+
+void TForm1::spdPar4Click() {
+    RecallPreset(3);
+}
 
 } // namespace zelton::editor

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,7 @@ class Tsnpotlab;
 
 namespace zelton::editor {
 
+class FileDialogs;
 class TForm2;
 class TForm10;
 class TPageControl;
@@ -48,11 +50,6 @@ inline const QString kVersion = QStringLiteral("v3.04");
 } // namespace texts
 
 // Titles and filter lists of the parameter file dialogs, as the platform dialog takes them.
-struct FileDialogSetup {
-    QString title;
-    QString filters; // ";;"-separated
-};
-
 inline constexpr QPoint kLayoutPosition{71, 108};
 inline constexpr QSize kClientSize{477, 278};
 inline constexpr std::uint16_t kInputSysexBufferSize = 4096;
@@ -72,6 +69,14 @@ public:
 
     // The progress window and the channel dialog are created after the main window.
     void AttachWindows(TForm2& progress, TForm10& channel);
+
+    // The parameter file dialogs answered by `answers` instead of real dialogs (tests); nullptr
+    // brings the real ones back.
+    void AnswerFileDialogs(FileDialogs* answers);
+    // Long messages handed to the output port whose done notice has not been handled yet.
+    [[nodiscard]] std::size_t PendingLongMessages() const {
+        return MidiOutput1.PendingLongMessages();
+    }
 
     [[nodiscard]] QString PresetFilePath() const;
     [[nodiscard]] const QFont& LayoutFont() const { return layoutFont_; }
@@ -173,6 +178,11 @@ private:
     void BuildMidiPage(QWidget* page);
     void BuildAboutPage(QWidget* page);
     void BindHandlers();
+    void BuildEditing();
+    void ControllerListChange(QComboBox* list, int byte);
+    void TogglePanelClick(controls::TTogglePanel* panel, int number);
+    [[nodiscard]] std::uint8_t ComposedByte(int byte) const;
+    void RecallPreset(int preset);
     void LoadPresetFile();
     void SavePresetFile();
     void SetPresetButtonLook(int activePreset);
@@ -185,13 +195,12 @@ private:
     QColor faceColour_;
     bool noInputDevice_ = false;
     bool closed_ = false;
-    TForm2* progress_ = nullptr;
-    TForm10* channelDialog_ = nullptr;
 
     midi::TMidiInput MidiInput1;
     midi::TMidiOutput MidiOutput1;
-    FileDialogSetup OpenDialog1;
-    FileDialogSetup SaveDialog1;
+    // The sending, editing and file operations; after the ports, which they use.
+    struct Editing;
+    std::unique_ptr<Editing> editing_;
 
     TPageControl* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;

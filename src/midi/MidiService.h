@@ -140,7 +140,9 @@ public:
     // Hands the message to the service's thread and returns once that thread has put it on the
     // wire (after kWireWait at most, should the wire be stuck), so that a pause the caller makes
     // after the call also separates the messages on the wire, however late that thread was woken.
-    // The thread then calls the callback with MOM_DONE and the header, asynchronously.
+    // The thread then calls the callback with MOM_DONE and the header, asynchronously. When the
+    // bytes could not be put on the wire (the device or its MIDI system went away) the call fails
+    // with that code instead, no done report follows, and the caller keeps the header.
     [[nodiscard]] virtual MMRESULT midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header,
                                                   std::uint32_t headerSize) = 0;
     [[nodiscard]] virtual MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header,

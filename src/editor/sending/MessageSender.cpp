@@ -9,10 +9,6 @@ namespace zelton::editor {
 
 namespace {
 
-// An eight-byte message takes 2.6 ms on a 31250 baud cable; a device that has not reported it
-// long after that is not going to, and the paced sends go on without it.
-constexpr std::chrono::milliseconds kSentTimeout{100};
-
 constexpr std::uint8_t kControlChangeStatus = 0xB0;
 constexpr std::uint8_t kProgramChangeStatus = 0xC0;
 constexpr int kChannelMask = 0x0F;
@@ -43,10 +39,6 @@ void MessageSender::SendParameterRT(int channel, int parameter, int value) {
         return;
     }
     SendParameter(channel, parameter, value);
-}
-
-void MessageSender::WaitUntilSent() {
-    port_.WaitUntilSent(kSentTimeout);
 }
 
 void MessageSender::SendControlChange(int channel, int controller, int value) {

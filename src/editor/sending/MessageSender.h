@@ -23,9 +23,6 @@ public:
     // to the port is not sent.
     void SendProgramChange(int channel, int program);
 
-    // Returns once the long messages sent so far have gone out to the device (see OutputPort).
-    void WaitUntilSent();
-
     [[nodiscard]] bool RealTimeChecked() const { return realTimeChecked_(); }
 
 private:

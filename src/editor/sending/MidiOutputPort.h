@@ -16,15 +16,6 @@ public:
     void PutLong(const std::uint8_t* bytes, std::uint16_t length) override {
         output_.PutLong(bytes, length);
     }
-    // Handles the port's own done notices, nothing else, until none is outstanding: a busy wait
-    // like the pauses it comes before.
-    void WaitUntilSent(std::chrono::milliseconds timeout) override {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        output_.ProcessNotices();
-        while (output_.PendingLongMessages() != 0 && std::chrono::steady_clock::now() < deadline) {
-            output_.ProcessNotices();
-        }
-    }
 
 private:
     midi::TMidiOutput& output_;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 namespace zelton::editor {
@@ -12,10 +11,9 @@ class OutputPort {
 public:
     virtual ~OutputPort() = default;
     virtual void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) = 0;
+    // Returns once the bytes are on the wire (the MIDI service's promise), so a pause the caller
+    // makes afterwards separates the messages on the wire too.
     virtual void PutLong(const std::uint8_t* bytes, std::uint16_t length) = 0;
-    // Returns once every long message handed over so far has gone out to the device, or after
-    // the timeout when the device does not report it. Processes no window events.
-    virtual void WaitUntilSent(std::chrono::milliseconds timeout) = 0;
 };
 
 } // namespace zelton::editor

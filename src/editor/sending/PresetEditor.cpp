@@ -12,7 +12,14 @@ PresetEditor::PresetEditor(TsnParam& store, MessageSender& sender, WindowReading
     : store_(store), sender_(sender), window_(std::move(window)) {}
 
 void PresetEditor::EditByte(int index, int value) {
+    EditByte(index, value, {});
+}
+
+void PresetEditor::EditByte(int index, int value, const std::function<void()>& beforeSend) {
     store_.SetByte(window_.currentPreset(), index, value);
+    if (beforeSend) {
+        beforeSend();
+    }
     sender_.SendParameterRT(window_.masterChannel(), protocol::kFirstPresetParameter + index,
                             value);
 }

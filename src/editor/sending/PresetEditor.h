@@ -3,6 +3,8 @@
 #include "editor/sending/MessageSender.h"
 #include "editor/sending/WindowReadings.h"
 
+#include <functional>
+
 namespace zelton {
 class TsnParam;
 }
@@ -19,6 +21,9 @@ public:
     // Writes value (low 8 bits kept) into byte index of the current preset, then sends it as
     // parameter 35 + index on the master channel read at this moment.
     void EditByte(int index, int value);
+    // The same, running `beforeSend` between the write and the send: a follow-up that must show
+    // even when the send then fails (the clock divider selects its clock preset there).
+    void EditByte(int index, int value, const std::function<void()>& beforeSend);
 
     // The "MIDI Channel" label: byte 0 becomes state - 1 and nothing is sent; later messages go
     // out on the new channel because they read the label at each send.

@@ -38,7 +38,6 @@ void PresetTransfer::SendAllParameters() {
         const std::uint8_t value = store_.GetByte(window_.currentPreset(), i);
         sender_.SendParameter(window_.masterChannel(), protocol::kFirstPresetParameter + i, value);
         progress_.Advance(i + 1);
-        sender_.WaitUntilSent();
         pause_(protocol::kParameterPauseMs);
     }
 }
@@ -53,7 +52,6 @@ void PresetTransfer::RecallPreset(int preset, const std::function<void(int)>& sh
 void PresetTransfer::WriteToFlash() {
     sender_.SendParameterRT(window_.masterChannel(), protocol::kWriteToFlashParameter,
                             protocol::kWriteToFlashValue);
-    sender_.WaitUntilSent();
     pause_(protocol::kWriteToFlashPauseMs);
 }
 

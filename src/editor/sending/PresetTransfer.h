@@ -32,9 +32,9 @@ public:
                    BulkSendProgress& progress, Pause pause = {});
 
     // Bytes 0..16 of the current preset as parameters 35..51, each followed by a 5 ms pause (the
-    // last too). The pause counts from the moment the message has gone out to the device, not
-    // from its hand-over to the port, which may queue it: the converter gets more than 5 ms
-    // between two messages whatever the driver's queueing. The current preset and the master
+    // last too). The port returns once the message is on the wire, so the pause counts from
+    // there: the converter gets more than 5 ms between two messages whatever the driver's
+    // queueing. The current preset and the master
     // channel are read anew before each message. A failing send stops the sequence, hides the
     // progress window and propagates.
     void SendAllParameters();
@@ -45,7 +45,7 @@ public:
     void RecallPreset(int preset, const std::function<void(int)>& showAndHighlight);
 
     // The write-to-flash command (real-time only), then 200 ms for the converter to write its
-    // flash, counted from the moment the command has gone out, whether or not it was sent. A
+    // flash, counted from the moment the command is on the wire, whether or not it was sent. A
     // failing send skips the pause.
     void WriteToFlash();
 

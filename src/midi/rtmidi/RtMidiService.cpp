@@ -185,14 +185,88 @@ MMRESULT OpenByName(Port& port, ErrorSink& sink, const std::string& rawName,
     return result;
 }
 
+// --- watching a JACK server for an output device ---
+
+// RtMidi's JACK output only writes into a ring buffer that its client empties at each process
+// cycle, and it never learns that the server went away: a vanished server would swallow every
+// message without a word. A client of our own, woken at each cycle, tells when what was written
+// has passed into the graph, and notices when the server is gone.
+class JackCycleWatch {
+public:
+    // Null when no client can be opened (the device is then sent to without the watch).
+    static std::unique_ptr<JackCycleWatch> Open(const std::string& clientName) {
+        auto watch = std::unique_ptr<JackCycleWatch>(new JackCycleWatch);
+        jack_status_t status{};
+        watch->client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+        if (watch->client_ == nullptr) {
+            return nullptr;
+        }
+        jack_on_shutdown(watch->client_, &JackCycleWatch::Shutdown, watch.get());
+        if (jack_set_process_callback(watch->client_, &JackCycleWatch::Process, watch.get()) != 0 ||
+            jack_activate(watch->client_) != 0) {
+            return nullptr; // the destructor closes the client
+        }
+        watch->active_ = true;
+        return watch;
+    }
+
+    ~JackCycleWatch() {
+        if (client_ != nullptr) {
+            if (active_ && !gone_.load()) {
+                jack_deactivate(client_);
+            }
+            jack_client_close(client_);
+        }
+    }
+    JackCycleWatch(const JackCycleWatch&) = delete;
+    JackCycleWatch& operator=(const JackCycleWatch&) = delete;
+
+    // Returns once a whole process cycle has begun and ended since the call, so that whatever
+    // was written before it is in the graph; MIDIERR_NODEVICE when the server went away or runs
+    // no cycle any more.
+    [[nodiscard]] MMRESULT WaitForCycle() const {
+        const std::uint64_t start = cycles_.load();
+        const Clock::time_point deadline = Clock::now() + kCycleWait;
+        while (cycles_.load() < start + 2) {
+            if (gone_.load() || Clock::now() > deadline) {
+                return MIDIERR_NODEVICE;
+            }
+            // Well below one JACK period: the wait ends soon after the cycle.
+            std::this_thread::sleep_for(kPoll);
+        }
+        return gone_.load() ? MIDIERR_NODEVICE : MMSYSERR_NOERROR;
+    }
+
+private:
+    // Even a server that cannot keep time runs a cycle in this time; a dead one never does.
+    static constexpr std::chrono::milliseconds kCycleWait{500};
+    static constexpr std::chrono::microseconds kPoll{100};
+
+    JackCycleWatch() = default;
+
+    static int Process(jack_nframes_t /*frames*/, void* self) {
+        static_cast<JackCycleWatch*>(self)->cycles_.fetch_add(1);
+        return 0;
+    }
+    static void Shutdown(void* self) { static_cast<JackCycleWatch*>(self)->gone_.store(true); }
+
+    jack_client_t* client_ = nullptr;
+    bool active_ = false;
+    std::atomic<std::uint64_t> cycles_{0};
+    std::atomic<bool> gone_{false};
+};
+
 // --- an open output device ---
 
 class OutputDevice {
 public:
+    // With a watch (JACK devices), a message counts as sent once it has passed into the graph,
+    // and a vanished server makes the send fail.
     OutputDevice(std::unique_ptr<RtMidiOut> port, std::unique_ptr<ErrorSink> sink,
-                 std::uintptr_t handle, MidiCallbackProc callback, std::uintptr_t instance)
-        : sink_(std::move(sink)), port_(std::move(port)), handle_(handle), callback_(callback),
-          instance_(instance), thread_([this] { Run(); }) {}
+                 std::unique_ptr<JackCycleWatch> watch, std::uintptr_t handle,
+                 MidiCallbackProc callback, std::uintptr_t instance)
+        : sink_(std::move(sink)), port_(std::move(port)), watch_(std::move(watch)), handle_(handle),
+          callback_(callback), instance_(instance), thread_([this] { Run(); }) {}
 
     ~OutputDevice() {
         {
@@ -215,6 +289,9 @@ public:
         if (const auto reported = sink_->Take(); result == MMSYSERR_NOERROR && reported) {
             result = ResultOf(*reported);
         }
+        if (result == MMSYSERR_NOERROR && watch_) {
+            result = watch_->WaitForCycle();
+        }
         return result;
     }
 
@@ -233,13 +310,17 @@ public:
             return MIDIERR_STILLPLAYING;
         }
         header.dwFlags = (header.dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
-        queue_.push_back(&header);
-        ++pending_;
         const std::uint64_t ticket = ++queued_;
+        queue_.push_back({&header, ticket});
+        ++pending_;
+        waiting_[ticket] = MMSYSERR_NOERROR;
         queueReady_.notify_one();
         // Back once the bytes are out: a caller's pause then lies between messages on the wire.
-        sentOnWire_.wait_for(lock, kWireWait, [&] { return onWire_ >= ticket; });
-        return MMSYSERR_NOERROR;
+        // A message that could not go out is refused here, and the caller keeps its header.
+        const bool out = sentOnWire_.wait_for(lock, kWireWait, [&] { return onWire_ >= ticket; });
+        const MMRESULT result = out ? waiting_[ticket] : MMSYSERR_NOERROR;
+        waiting_.erase(ticket);
+        return result;
     }
 
     MMRESULT Unprepare(MIDIHDR& header) {
@@ -259,25 +340,39 @@ public:
 private:
     void Run() {
         for (;;) {
-            MIDIHDR* header = nullptr;
+            Queued queued;
             {
                 std::unique_lock lock(queueMutex_);
                 queueReady_.wait(lock, [this] { return stop_ || !queue_.empty(); });
                 if (queue_.empty()) {
                     return;
                 }
-                header = queue_.front();
+                queued = queue_.front();
                 queue_.pop_front();
             }
-            // A message that cannot go out is still done: nothing would ever send it later.
-            static_cast<void>(Send(header->lpData, header->dwBufferLength));
+            MIDIHDR* header = queued.header;
+            const MMRESULT result = Send(header->lpData, header->dwBufferLength);
+            bool refused = false;
             {
                 std::lock_guard lock(queueMutex_);
                 ++onWire_;
-                MarkDone(*header);
                 --pending_;
+                const auto waiting = waiting_.find(queued.ticket);
+                if (result != MMSYSERR_NOERROR && waiting != waiting_.end()) {
+                    // The sender still waits: its call fails and it keeps the header.
+                    waiting->second = result;
+                    header->dwFlags &= ~MHDR_INQUEUE;
+                    refused = true;
+                } else {
+                    // Nobody waits any more (or it went out): done, as nothing would send it
+                    // later.
+                    MarkDone(*header);
+                }
             }
             sentOnWire_.notify_all();
+            if (refused) {
+                continue;
+            }
             if (callback_ != nullptr) {
                 callback_(handle_, MOM_DONE, instance_, reinterpret_cast<std::uintptr_t>(header),
                           0);
@@ -285,8 +380,14 @@ private:
         }
     }
 
+    struct Queued {
+        MIDIHDR* header = nullptr;
+        std::uint64_t ticket = 0;
+    };
+
     std::unique_ptr<ErrorSink> sink_; // outlives the port, which reports into it
     std::unique_ptr<RtMidiOut> port_;
+    std::unique_ptr<JackCycleWatch> watch_;
     std::uintptr_t handle_;
     MidiCallbackProc callback_;
     std::uintptr_t instance_;
@@ -294,10 +395,11 @@ private:
     std::mutex queueMutex_;
     std::condition_variable queueReady_;
     std::condition_variable sentOnWire_;
-    std::deque<MIDIHDR*> queue_;
-    std::size_t pending_ = 0;  // queued or being sent, not yet reported done
-    std::uint64_t queued_ = 0; // long messages queued so far
-    std::uint64_t onWire_ = 0; // of which on the wire
+    std::deque<Queued> queue_;
+    std::map<std::uint64_t, MMRESULT> waiting_; // tickets whose sender still waits: the result
+    std::size_t pending_ = 0;                   // queued or being sent, not yet reported done
+    std::uint64_t queued_ = 0;                  // long messages queued so far
+    std::uint64_t onWire_ = 0;                  // of which on the wire
     bool stop_ = false;
     std::thread thread_; // last: starts running at construction
 };
@@ -668,9 +770,18 @@ MMRESULT RtMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceId,
     if (result != MMSYSERR_NOERROR) {
         return result;
     }
+    std::unique_ptr<JackCycleWatch> watch;
+    if (listed.backend == Backend::Jack) {
+        watch = JackCycleWatch::Open(impl_->clientName + " watch");
+        // The connection RtMidi just made joins the graph at a later cycle; a message sent
+        // before that would be lost.
+        if (watch) {
+            static_cast<void>(watch->WaitForCycle());
+        }
+    }
     const std::uintptr_t raw = impl_->nextHandle++;
     impl_->openOutputs.emplace(raw, std::make_unique<OutputDevice>(
-                                        std::move(port), std::move(sink), raw,
+                                        std::move(port), std::move(sink), std::move(watch), raw,
                                         flags == CALLBACK_FUNCTION ? callback : nullptr, instance));
     *handle = HMIDIOUT{raw};
     return MMSYSERR_NOERROR;

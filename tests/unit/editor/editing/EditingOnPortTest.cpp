@@ -37,7 +37,6 @@ public:
         port_.PutLong(bytes, length);
         times.push_back(Clock::now());
     }
-    void WaitUntilSent(std::chrono::milliseconds timeout) override { port_.WaitUntilSent(timeout); }
     std::vector<Clock::time_point> times;
 
 private:

@@ -46,7 +46,6 @@ private:
 // Logs every message handed to the port as "send <hex>".
 inline void LogMessages(RecordingPort& port, Events& events) {
     port.onMessage = [&events](const Bytes& bytes) { events.push_back("send " + Hex(bytes)); };
-    port.onWaitUntilSent = [&events] { events.push_back("until sent"); };
 }
 
 inline PresetTransfer::Pause LoggingPause(Events& events) {

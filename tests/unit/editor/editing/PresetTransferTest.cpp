@@ -43,7 +43,6 @@ protected:
             expected.push_back("send " +
                                Hex(Parameter(ch, 35 + i, kSample[i] >> 4, kSample[i] & 15)));
             expected.push_back("progress " + std::to_string(i + 1));
-            expected.push_back("until sent");
             expected.push_back("pause 5");
         }
         expected.push_back("hide");
@@ -92,7 +91,7 @@ TEST_F(PresetTransferTest, FailedSendStopsTheRestAndHidesTheProgress) {
     EXPECT_THROW(Transfer().SendAllParameters(), midi::EmidioutputError);
 
     const Events complete = CompleteSend(4);
-    Events expected(complete.begin(), complete.begin() + 1 + 7 * 4);
+    Events expected(complete.begin(), complete.begin() + 1 + 7 * 3);
     expected.push_back("hide");
     EXPECT_EQ(events, expected);
     EXPECT_EQ(port.Sent().size(), 7u);
@@ -150,13 +149,13 @@ TEST_F(PresetTransferTest, WriteToFlashSendsThenPauses200) {
     realTime = true;
     channel = 2;
     Transfer().WriteToFlash();
-    EXPECT_EQ(events, (Events{"send F0 70 7D 02 14 07 0B F7", "until sent", "pause 200"}));
+    EXPECT_EQ(events, (Events{"send F0 70 7D 02 14 07 0B F7", "pause 200"}));
 }
 
 TEST_F(PresetTransferTest, WriteToFlashWithoutRealTimeStillPauses) {
     realTime = false;
     Transfer().WriteToFlash();
-    EXPECT_EQ(events, (Events{"until sent", "pause 200"}));
+    EXPECT_EQ(events, (Events{"pause 200"}));
 }
 
 TEST_F(PresetTransferTest, WriteToFlashFailureSkipsThePause) {

@@ -36,14 +36,6 @@ public:
         Record(Bytes(bytes, bytes + length));
     }
 
-    // Messages go out at once here; the hook shows where the editor waits for them.
-    void WaitUntilSent(std::chrono::milliseconds) override {
-        if (onWaitUntilSent) {
-            onWaitUntilSent();
-        }
-    }
-    std::function<void()> onWaitUntilSent;
-
     // The message with this index (0 = first handed over) and every later one throws.
     void FailFrom(std::size_t index) { failFrom_ = index; }
     // Called with each message as it is handed over, before it is recorded.
