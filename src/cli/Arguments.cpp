@@ -8,7 +8,7 @@ namespace {
 
 const OptionSpec* FindOption(std::span<const OptionSpec> options, std::string_view name) {
     const auto it = std::find_if(options.begin(), options.end(),
-                                 [name](const OptionSpec& spec) { return spec.name == name; });
+                                 [name](const OptionSpec& option) { return option.name == name; });
     return it == options.end() ? nullptr : &*it;
 }
 
@@ -45,13 +45,13 @@ ParsedArguments ParseArguments(std::span<const std::string> words,
         }
         const auto equals = word.find('=');
         const std::string name = word.substr(0, equals);
-        const OptionSpec* spec = FindOption(options, name);
-        if (spec == nullptr)
+        const OptionSpec* option = FindOption(options, name);
+        if (option == nullptr)
             throw UsageError("unknown option '" + name + "'");
         if (parsed.Has(name))
             throw UsageError("option " + name + " is given more than once");
         std::string value;
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (equals != std::string::npos)
                 throw UsageError("option " + name + " takes no value");
         } else if (equals != std::string::npos) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <ostream>
+#include <string>
 
 namespace zelton::cli {
 namespace {
@@ -13,13 +14,21 @@ namespace {
 constexpr std::string_view kProgram = "zelton-preset";
 constexpr std::string_view kHelpOption = "--help";
 
+// A command without arguments ("ports") gets no trailing blank.
+std::string Synopsis(const Command& command) {
+    std::string text(command.name);
+    if (!command.synopsis.empty()) {
+        text.append(1, ' ').append(command.synopsis);
+    }
+    return text;
+}
+
 void PrintUsage(std::ostream& out) {
-    out << "Usage: " << kProgram << " COMMAND FILE [options]\n"
+    out << "Usage: " << kProgram << " COMMAND [FILE] [options]\n"
         << "Inspects preset files of the ZELTON MIDI-to-CV converter without the editor.\n\n"
         << "Commands:\n";
     for (const Command& command : Commands()) {
-        out << "  " << command.name << ' ' << command.synopsis << "\n      " << command.summary
-            << '\n';
+        out << "  " << Synopsis(command) << "\n      " << command.summary << '\n';
     }
     out << "\n"
         << kProgram << " COMMAND --help tells more about a command.\n"
@@ -27,7 +36,7 @@ void PrintUsage(std::ostream& out) {
 }
 
 void PrintCommandUsage(const Command& command, std::ostream& out) {
-    out << "Usage: " << kProgram << ' ' << command.name << ' ' << command.synopsis << '\n'
+    out << "Usage: " << kProgram << ' ' << Synopsis(command) << '\n'
         << command.summary << "\n\n"
         << command.details;
 }

@@ -7,7 +7,7 @@ namespace zelton::controls {
 
 namespace {
 
-// Colours compare by their red, green and blue only, whatever spec they were written in.
+// Colours compare by their red, green and blue only, whatever colour model they were written in.
 [[nodiscard]] QRgb Rgb(const QColor& color) {
     return color.rgb() & RGB_MASK;
 }

@@ -253,7 +253,7 @@ TEST_F(PresetToolTest, HelpPrintsTheUsage) {
     const auto result = Tool({"--help"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out.rfind("Usage: zelton-preset COMMAND FILE [options]\n", 0), 0u);
+    EXPECT_EQ(result.out.rfind("Usage: zelton-preset COMMAND [FILE] [options]\n", 0), 0u);
     EXPECT_NE(result.out.find("  show FILE [--preset N]\n"), std::string::npos);
     EXPECT_NE(result.out.find("  wire FILE [--preset N] [--channel C]\n"), std::string::npos);
 }
