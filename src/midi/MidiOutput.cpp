@@ -78,6 +78,10 @@ void TMidiOutput::SetDeviceID(int id) {
         throw EmidioutputError(kTextInvalidDeviceId);
     }
     deviceId_ = id;
+    productName_ = QueryDeviceName(id);
+}
+
+std::string TMidiOutput::QueryDeviceName(std::int64_t id) {
     MIDIOUTCAPS caps;
     const MMRESULT result = service_.midiOutGetDevCaps(static_cast<std::uint32_t>(id), &caps,
                                                        static_cast<std::uint32_t>(sizeof caps));
@@ -86,7 +90,7 @@ void TMidiOutput::SetDeviceID(int id) {
         Raise(result);
     }
     caps.szPname.back() = '\0';
-    productName_ = caps.szPname.data();
+    return caps.szPname.data();
 }
 
 void TMidiOutput::SetProductName(const std::string& name) {
@@ -100,15 +104,7 @@ void TMidiOutput::SetProductName(const std::string& name) {
     std::optional<int> match;
     // The mapper (-1) is tried first, then the devices in their order; the first exact match wins.
     for (std::int64_t id = -1; id < count; ++id) {
-        MIDIOUTCAPS caps;
-        const MMRESULT result = service_.midiOutGetDevCaps(static_cast<std::uint32_t>(id), &caps,
-                                                           static_cast<std::uint32_t>(sizeof caps));
-        if (result != MMSYSERR_NOERROR) {
-            lastResult_ = static_cast<std::uint16_t>(result);
-            Raise(result);
-        }
-        caps.szPname.back() = '\0';
-        if (name == caps.szPname.data()) {
+        if (name == QueryDeviceName(id)) {
             productName_ = name;
             match = static_cast<int>(id);
             break;

@@ -107,6 +107,8 @@ public:
 
 private:
     [[noreturn]] void Raise(MMRESULT error);
+    // The device's name from its capabilities; a refused query is raised with its text.
+    std::string QueryDeviceName(std::int64_t id);
     void HandleNotice(const Notice& notice);
     // Handles done notices until at most `limit` long messages are outstanding or the timeout
     // passes; true when the limit was reached.
