@@ -1,9 +1,9 @@
 #include "ProcessRunner.h"
 
+#include "ChildProcess.h"
 #include "TempDirectory.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +11,6 @@ namespace zelton::test {
 namespace {
 
 constexpr int kExecFailed = 127;
-constexpr uid_t kNobody = 65534;
 
 std::string ReadText(const std::filesystem::path& file) {
     const auto bytes = ReadBytes(file);
@@ -44,8 +43,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         if (out < 0 || err < 0 || none < 0 || ::dup2(none, 0) < 0 || ::dup2(out, 1) < 0 ||
             ::dup2(err, 2) < 0)
             ::_exit(kExecFailed);
-        if (user == RunAs::Unprivileged && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        if (user == RunAs::Unprivileged && !BecomeUnprivileged())
             ::_exit(kExecFailed);
         ::execv(program.c_str(), argv.data());
         ::_exit(kExecFailed);

@@ -1,11 +1,12 @@
 #include "editor/PresetFileLocation.h"
 
+#include "ChildProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zelton::editor {
@@ -61,21 +62,10 @@ TEST_F(PresetFileLocationTest, ReadOnlyProgramDirectoryFallsBackToUserData) {
                                QFile::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(QFileInfo(program).absolutePath(), everyoneReads));
     ASSERT_TRUE(QFile::setPermissions(program, everyoneReads));
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-            ::_exit(2);
-        }
-        const bool fellBack =
-            !IsWritableDirectory(program) && PresetFilePath({program, data}) == expected;
-        ::_exit(fellBack ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no fallback to the user data directory, 2: no nobody";
+    const int status = test::ExitStatusOfUnprivilegedChild([&] {
+        return !IsWritableDirectory(program) && PresetFilePath({program, data}) == expected ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "1: no fallback to the user data directory, 77: could not drop root";
 }
 
 } // namespace

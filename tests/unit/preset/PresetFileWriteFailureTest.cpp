@@ -1,12 +1,10 @@
+#include "ChildProcess.h"
 #include "TempDirectory.h"
 #include "preset/TsnParam.h"
 
 #include <csignal>
-#include <functional>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zelton {
@@ -18,28 +16,9 @@ using test::WriteBytes;
 
 constexpr int kSaveFailed = 0;
 constexpr int kSaveSucceeded = 1;
-constexpr int kCannotSetUp = 77;
-
-// Runs a save in a child process, so the test can change what only a process as a whole can
-// change (its user, its file size limit) without touching the test runner.
-int ExitStatusOfChild(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(body());
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-// Tests run as root on CI, and root writes into a directory whatever its mode. The child drops to
-// the unprivileged user "nobody" first, so the read-only directory stops it as it stops a user.
-bool BecomeUnprivileged() {
-    if (::geteuid() != 0)
-        return true;
-    constexpr uid_t kNobody = 65534;
-    return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
-}
+using test::BecomeUnprivileged;
+using test::ExitStatusOfChild;
+constexpr int kCannotSetUp = test::kChildCannotSetUp;
 
 TsnParam EditedStore() {
     TsnParam store;

@@ -1,15 +1,14 @@
 #include "editor/files/ParameterFileCommands.h"
 
+#include "ChildProcess.h"
 #include "TempDirectory.h"
 #include "preset/TsnParam.h"
 
 #include <csignal>
 #include <deque>
 #include <functional>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zelton::editor {
@@ -160,24 +159,8 @@ TEST_F(ParameterFileCommandsTest, ADirectoryOfTheTargetNameIsNeitherMovedNorRepl
 
 constexpr int kChildAsExpected = 0;
 constexpr int kChildSawOtherwise = 1;
-constexpr int kChildCannotSetUp = 77;
-
-// Runs body in a child process that is not root, so file modes stop it as they stop a user (tests
-// run as root on CI). The child's exit status is the verdict of body.
-int ExitStatusOfUnprivilegedChild(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        constexpr uid_t kNobody = 65534;
-        const bool dropped = ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 &&
-                                                  ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
-        ::_exit(dropped ? body() : kChildCannotSetUp);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
+using test::ExitStatusOfUnprivilegedChild;
+using test::kChildCannotSetUp;
 
 constexpr fs::perms kReadAndEnter = fs::perms::owner_read | fs::perms::owner_exec |
                                     fs::perms::group_read | fs::perms::group_exec |
