@@ -1,5 +1,6 @@
 #include "midi/MidiInput.h"
 
+#include "midi/Abandon.h"
 #include "midi/CallbackContext.h"
 #include "midi/ErrorText.h"
 #include "midi/MidiCallback.h"
@@ -253,11 +254,11 @@ MMRESULT TMidiInput::ShutDownQuietly() {
 
 void TMidiInput::AbandonDeviceMemory() {
     notices_->Detach();
-    static_cast<void>(notices_.release());
-    static_cast<void>(context_.release());
-    static_cast<void>(eventBuffer_.release());
+    Abandon(notices_);
+    Abandon(context_);
+    Abandon(eventBuffer_);
     for (auto& buffer : receiveBuffers_) {
-        static_cast<void>(buffer.release());
+        Abandon(buffer);
     }
     receiveBuffers_.clear();
     handle_ = kNoMidiIn;

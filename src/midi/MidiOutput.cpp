@@ -1,5 +1,6 @@
 #include "midi/MidiOutput.h"
 
+#include "midi/Abandon.h"
 #include "midi/CallbackContext.h"
 #include "midi/ErrorText.h"
 #include "midi/MidiCallback.h"
@@ -40,10 +41,10 @@ TMidiOutput::~TMidiOutput() {
         // the notice window, and read the headers it holds. Leave those allocated rather than let
         // the service write into freed memory.
         notices_->Detach();
-        static_cast<void>(notices_.release());
-        static_cast<void>(context_.release());
+        Abandon(notices_);
+        Abandon(context_);
         for (auto& entry : pending_) {
-            static_cast<void>(entry.second.release());
+            Abandon(entry.second);
         }
     }
 }
