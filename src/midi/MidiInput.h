@@ -12,8 +12,8 @@
 
 #include "midi/EventBuffer.h"
 #include "midi/MidiErrors.h"
-#include "midi/MidiOutput.h"
 #include "midi/MidiService.h"
+#include "midi/PortState.h"
 #include "midi/TMyMidiHdr.h"
 
 #include <cstddef>
@@ -25,6 +25,10 @@
 #include <vector>
 
 namespace zelton::midi {
+
+class NoticeWindow;
+struct CallbackContext;
+struct Notice;
 
 class TMidiInput {
 public:

@@ -6,6 +6,7 @@
 #include "midi/MidiCallback.h"
 #include "midi/NoticeWindow.h"
 #include "midi/PortTexts.h"
+#include "protocol/ShortMessage.h"
 
 #include <cstring>
 #include <optional>
@@ -15,11 +16,6 @@ namespace zelton::midi {
 namespace {
 
 constexpr auto kHeaderSize = static_cast<std::uint32_t>(sizeof(MIDIHDR));
-
-std::uint32_t PackShortMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    return static_cast<std::uint32_t>(status) | static_cast<std::uint32_t>(data1) << 8 |
-           static_cast<std::uint32_t>(data2) << 16;
-}
 
 } // namespace
 
@@ -177,7 +173,7 @@ void TMidiOutput::PutMidiEvent(const MidiEvent& event) {
 
 void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     const MMRESULT result =
-        service_.midiOutShortMsg(handle_, PackShortMessage(status, data1, data2));
+        service_.midiOutShortMsg(handle_, protocol::PackShortMessage(status, data1, data2));
     if (result != MMSYSERR_NOERROR) {
         lastResult_ = static_cast<std::uint16_t>(result);
         Raise(result);
@@ -209,6 +205,12 @@ void TMidiOutput::PutLong(const std::uint8_t* bytes, std::uint16_t length) {
     MMRESULT result = service_.midiOutPrepareHeader(handle_, header, kHeaderSize);
     if (result == MMSYSERR_NOERROR) {
         result = service_.midiOutLongMsg(handle_, header, kHeaderSize);
+        if (result == MIDIERR_WIRETIMEOUT) {
+            // The device still holds the message and reports it done once it went out; the copy
+            // stays until then, and the caller learns that it is late.
+            lastResult_ = static_cast<std::uint16_t>(result);
+            Raise(result);
+        }
         if (result != MMSYSERR_NOERROR) {
             static_cast<void>(service_.midiOutUnprepareHeader(handle_, header, kHeaderSize));
         }

@@ -14,6 +14,7 @@
 
 #include "midi/MidiErrors.h"
 #include "midi/MidiService.h"
+#include "midi/PortState.h"
 #include "midi/TMyMidiHdr.h"
 
 #include <chrono>
@@ -30,8 +31,6 @@ class MidiService;
 class NoticeWindow;
 struct CallbackContext;
 struct Notice;
-
-enum PortState : std::uint8_t { kPortOpen = 0, kPortClosed = 1, kPortCreating = 2 };
 
 // What PutMidiEvent sends: a short message, or the System Exclusive bytes when sysex is set.
 struct MidiEvent {
@@ -53,7 +52,7 @@ public:
     // Selects no device and asks the service nothing: DeviceID 0, ProductName empty.
     explicit TMidiOutput(MidiService& service);
     // Closes an open port first.
-    virtual ~TMidiOutput();
+    ~TMidiOutput();
     TMidiOutput(const TMidiOutput&) = delete;
     TMidiOutput& operator=(const TMidiOutput&) = delete;
 
@@ -82,19 +81,21 @@ public:
     // True when the device opened. Never throws: a device that cannot be opened leaves the port
     // closed without a callback context, LastResult() holding the code. On a port that is
     // already open it does nothing and returns false.
-    virtual bool Open();
+    bool Open();
     // True when an open device was closed. Waits (kDrainTimeout at most) for outstanding long
     // messages first; throws EmidioutputError with the service's text when the device refuses,
     // and the port then stays open.
-    virtual bool Close();
+    bool Close();
     // Throws EmidioutputError "MIDI Output device not open" on a port that is not open.
-    virtual void PutMidiEvent(const MidiEvent& event);
+    void PutMidiEvent(const MidiEvent& event);
     // Throws EmidioutputError with the service's text when the service refuses the message (on
     // a closed port: the invalid-handle text).
-    virtual void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     // The caller's bytes may be reused as soon as it returns. Throws EmidioutputError with the
-    // service's text when the service refuses the message (a length of 0 is refused too).
-    virtual void PutLong(const std::uint8_t* bytes, std::uint16_t length);
+    // service's text when the service refuses the message (a length of 0 is refused too), and
+    // when the message did not reach the wire in time (the copy then stays pending until the
+    // device reports it done).
+    void PutLong(const std::uint8_t* bytes, std::uint16_t length);
 
     // Called after each completed long message has been released; receives the port.
     std::function<void(TMidiOutput*)> Onmidioutput;

@@ -41,6 +41,11 @@ std::string_view ServiceErrorText(MMRESULT error) {
         return "The MIDI device is busy. Wait until it is free, and then try again.";
     case MIDIERR_NODEVICE:
         return "The MIDI device is not present. Check that it is connected.";
+    case MIDIERR_WIRETIMEOUT:
+        return "The MIDI device did not send the message within a second; it may still go out "
+               "later.";
+    case MIDIERR_LOST:
+        return "The MIDI system lost the message on its way out; it was not sent.";
     default:
         return {};
     }
@@ -65,28 +70,6 @@ void CopyDeviceName(std::string_view name, std::array<char, kMaxDeviceNameLength
     field.fill('\0');
     const std::size_t length = std::min(name.size(), field.size() - 1);
     std::memcpy(field.data(), name.data(), length);
-}
-
-int ShortMessageWireLength(std::uint8_t status) {
-    if (status < 0x80) {
-        return 0;
-    }
-    if (status < 0xF0) {
-        const std::uint8_t kind = status & 0xF0;
-        return (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
-    }
-    switch (status) {
-    case 0xF1: // MTC quarter frame
-    case 0xF3: // song select
-        return 2;
-    case 0xF2: // song position
-        return 3;
-    case 0xF0: // System Exclusive travels as a long message only
-    case 0xF7:
-        return 0;
-    default: // tune request and the real-time messages
-        return 1;
-    }
 }
 
 } // namespace zelton::midi

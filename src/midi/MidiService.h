@@ -34,6 +34,10 @@ inline constexpr MMRESULT MIDIERR_UNPREPARED = 64;
 inline constexpr MMRESULT MIDIERR_STILLPLAYING = 65;
 inline constexpr MMRESULT MIDIERR_NOTREADY = 67;
 inline constexpr MMRESULT MIDIERR_NODEVICE = 68;
+// Codes of our own, past the system's: a long message not out within kWireWait (the device keeps
+// the header and reports it done later), and one that the MIDI system lost on its way out.
+inline constexpr MMRESULT MIDIERR_WIRETIMEOUT = 72;
+inline constexpr MMRESULT MIDIERR_LOST = 73;
 
 // Device number of the mapper: an output device that forwards to the first output device.
 inline constexpr std::uint32_t MIDI_MAPPER = 0xFFFFFFFF;
@@ -138,11 +142,13 @@ public:
     [[nodiscard]] virtual MMRESULT midiOutPrepareHeader(HMIDIOUT handle, MIDIHDR* header,
                                                         std::uint32_t headerSize) = 0;
     // Hands the message to the service's thread and returns once that thread has put it on the
-    // wire (after kWireWait at most, should the wire be stuck), so that a pause the caller makes
-    // after the call also separates the messages on the wire, however late that thread was woken.
-    // The thread then calls the callback with MOM_DONE and the header, asynchronously. When the
-    // bytes could not be put on the wire (the device or its MIDI system went away) the call fails
-    // with that code instead, no done report follows, and the caller keeps the header.
+    // wire, so that a pause the caller makes after the call also separates the messages on the
+    // wire, however late that thread was woken. The thread then calls the callback with MOM_DONE
+    // and the header, asynchronously. When the bytes could not be put on the wire (the device or
+    // its MIDI system went away, or lost them) the call fails with that code instead, no done
+    // report follows, and the caller keeps the header. When they are not out within kWireWait
+    // (a stuck wire) the call fails with MIDIERR_WIRETIMEOUT, and the device keeps the header:
+    // its done report comes once the message has gone out.
     [[nodiscard]] virtual MMRESULT midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header,
                                                   std::uint32_t headerSize) = 0;
     [[nodiscard]] virtual MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header,
@@ -189,8 +195,5 @@ public:
 [[nodiscard]] MMRESULT CopyServiceErrorText(MMRESULT error, char* text, std::uint32_t textSize);
 // Copies a device name into a caps name field, cut to fit and zero-terminated.
 void CopyDeviceName(std::string_view name, std::array<char, kMaxDeviceNameLength>& field);
-// Number of bytes a short message with this status puts on the wire; 0 when the status is not
-// one a short message may carry (a data byte, F0 or F7).
-[[nodiscard]] int ShortMessageWireLength(std::uint8_t status);
 
 } // namespace zelton::midi

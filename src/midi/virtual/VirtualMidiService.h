@@ -1,9 +1,11 @@
 #pragma once
 // An in-process MIDI service for tests: devices that the test creates, every call recorded, any
 // call made to fail with a chosen code, and every byte a device would see kept with its time.
-// Like a real service it has a thread of its own: long messages go on the wire there (the sending
-// call returns once they have) and are reported done from there (or held back until the test
-// releases them), and injected input is delivered from there.
+// Like a real service it has threads of its own: each open output device puts its long messages
+// on the wire on its own thread (the sending call returns once they are out), and the service's
+// thread reports them done (or holds the reports back until the test releases them) and delivers
+// injected input. The rules both services follow live in midi/service; the wire can be made to
+// fail or stall after a message was queued, as a device that vanishes or hangs would.
 //
 // A test typically does:
 //
@@ -20,14 +22,18 @@
 // looks at the port. Ports must be destroyed before the service.
 
 #include "midi/MidiService.h"
+#include "midi/service/OpenRules.h"
+#include "midi/virtual/CallRecorder.h"
+#include "midi/virtual/VirtualWorker.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,43 +42,19 @@
 
 namespace zelton::midi {
 
+namespace service {
+class LongMessageQueue;
+class ReceiveBuffers;
+} // namespace service
+
 struct VirtualDeviceOptions {
     MMRESULT openResult = MMSYSERR_NOERROR; // non-zero: every open of the device fails so
 };
 
 class VirtualMidiService final : public MidiService {
 public:
-    enum class Call {
-        OutGetNumDevs,
-        OutGetDevCaps,
-        OutOpen,
-        OutShortMsg,
-        OutPrepareHeader,
-        OutLongMsg,
-        OutUnprepareHeader,
-        OutClose,
-        OutGetErrorText,
-        InGetNumDevs,
-        InGetDevCaps,
-        InOpen,
-        InPrepareHeader,
-        InAddBuffer,
-        InStart,
-        InReset,
-        InUnprepareHeader,
-        InClose,
-        InGetErrorText,
-    };
-
-    struct CallRecord {
-        Call call{};
-        MMRESULT result = MMSYSERR_NOERROR;
-        std::uint32_t device = 0;  // device number (open, caps)
-        std::uintptr_t handle = 0; // device handle (0 for calls without one)
-        std::uintptr_t header = 0; // MIDIHDR address (header calls)
-        std::uint32_t value = 0;   // short message, error code (text calls), flags (open)
-        std::chrono::steady_clock::time_point time; // when the call was made
-    };
+    using Call = VirtualCall;
+    using CallRecord = VirtualCallRecord;
 
     struct WireMessage {
         std::vector<std::uint8_t> bytes;
@@ -81,7 +63,7 @@ public:
 
     using DeviceOptions = VirtualDeviceOptions;
 
-    static constexpr int kEveryCall = -1;
+    static constexpr int kEveryCall = InjectedFailure::kEveryTime;
     static constexpr std::chrono::milliseconds kDefaultWait{5000};
 
     VirtualMidiService();
@@ -100,6 +82,12 @@ public:
     // The call fails with `result` after `skip` successful calls, `times` times (or always).
     // A failing call changes nothing in the service.
     void FailCall(Call call, MMRESULT result, int skip = 0, int times = kEveryCall);
+    // A long message already queued fails when it reaches the wire (the device went away): its
+    // midiOutLongMsg returns `result`, the header goes back to the caller, no done report.
+    void FailOnWire(MMRESULT result, int skip = 0, int times = 1);
+    // While stalled, long messages wait before the wire (the device hangs); a midiOutLongMsg that
+    // waits longer than kWireWait fails with MIDIERR_WIRETIMEOUT and the device keeps the header.
+    void StallWire(bool stalled);
     void ClearFailures();
 
     // --- recorded calls ---
@@ -135,11 +123,11 @@ public:
     // Messages lost: injected while not started, or long data without a receive buffer.
     [[nodiscard]] std::size_t DroppedInput(int inputDevice) const;
 
-    // Waits until the service's thread has done everything given to it so far (held done reports
-    // excepted); false on timeout.
+    // Waits until the service's threads have done everything given to them so far (held done
+    // reports excepted; a stalled message is still under way); false on timeout.
     bool WaitIdle(std::chrono::milliseconds timeout = kDefaultWait) const;
     // The thread the callback is called on (open and close reports aside).
-    [[nodiscard]] std::thread::id ServiceThreadId() const { return thread_.get_id(); }
+    [[nodiscard]] std::thread::id ServiceThreadId() const { return worker_->ThreadId(); }
 
     // --- MidiService ---
     std::uint32_t midiOutGetNumDevs() override;
@@ -172,72 +160,72 @@ public:
     MMRESULT midiInGetErrorText(MMRESULT error, char* text, std::uint32_t textSize) override;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     struct Device {
         std::string name;
         DeviceOptions options;
         std::uintptr_t openHandle = 0;
-        std::vector<WireMessage> wire; // output devices
-        std::size_t dropped = 0;       // input devices
+        std::size_t dropped = 0; // input devices
     };
-    struct OpenDevice {
+    struct OpenOutput {
         int device = 0;
-        MidiCallbackProc callback = nullptr;
-        std::uintptr_t instance = 0;
-        std::size_t pendingLong = 0;  // output: long messages not yet reported done
-        std::deque<MIDIHDR*> buffers; // input: queued receive buffers
+        service::CallbackTarget target;
+        std::unique_ptr<service::LongMessageQueue> queue;
+    };
+    struct OpenInput {
+        int device = 0;
+        service::CallbackTarget target;
+        std::unique_ptr<service::ReceiveBuffers> buffers;
         bool started = false;
-        std::chrono::steady_clock::time_point startTime;
-    };
-    enum class WorkKind { SendLong, ReportDone, InputShort, InputSysex, ReturnBuffers };
-    struct Work {
-        WorkKind kind{};
-        std::uintptr_t handle = 0;
-        MIDIHDR* header = nullptr;
-        int device = 0;
-        std::uint32_t message = 0;
-        std::optional<std::uint32_t> timestamp;
-        std::vector<std::uint8_t> bytes;
-    };
-    struct Failure {
-        MMRESULT result = MMSYSERR_NOERROR;
-        int skip = 0;
-        int times = kEveryCall;
+        Clock::time_point startTime;
     };
 
-    // All private helpers expect mutex_ held unless their name says otherwise.
-    std::optional<MMRESULT> TakeFailure(Call call);
-    MMRESULT Record(CallRecord record);
-    static MMRESULT CheckHeader(const MIDIHDR* header, std::uint32_t headerSize);
-    OpenDevice* FindOut(std::uintptr_t handle);
-    OpenDevice* FindIn(std::uintptr_t handle);
-    void Post(Work work);
-    void Run();
-    void Process(Work& work); // called with deliveryMutex_ held, mutex_ not held
-    std::uint32_t InputTime(const OpenDevice& open,
-                            const std::optional<std::uint32_t>& given) const;
+    // The private helpers expect mutex_ held unless their name says otherwise.
+    OpenOutput* FindOut(std::uintptr_t handle);
+    OpenInput* FindIn(std::uintptr_t handle);
+    [[nodiscard]] MMRESULT OutputHeaderCheck(VirtualCallRecord& record, HMIDIOUT handle,
+                                             const MIDIHDR* header, std::uint32_t headerSize);
+    [[nodiscard]] MMRESULT InputHeaderCheck(VirtualCallRecord& record, HMIDIIN handle,
+                                            const MIDIHDR* header, std::uint32_t headerSize);
+    // The send and done steps of an output device's long-message queue (on its thread).
+    MMRESULT PutOnWireUnlocked(int device, const MIDIHDR& header);
+    void ReportDoneUnlocked(service::LongMessageQueue& queue, service::CallbackTarget target,
+                            MIDIHDR& header);
+    // Jobs of the service's thread.
+    void DeliverShortUnlocked(int inputDevice, std::uint32_t message,
+                              std::optional<std::uint32_t> timestamp);
+    void DeliverSysexUnlocked(int inputDevice, const std::vector<std::uint8_t>& bytes,
+                              std::optional<std::uint32_t> timestamp);
+    static std::uint32_t InputTime(const OpenInput& open,
+                                   const std::optional<std::uint32_t>& given);
 
     mutable std::mutex deliveryMutex_; // held while the callback runs; taken before mutex_
     mutable std::mutex mutex_;
-    mutable std::condition_variable workReady_;
-    mutable std::condition_variable changed_; // wire, idle, held reports, returned buffers
     std::vector<Device> outputs_;
     std::vector<Device> inputs_;
-    std::map<std::uintptr_t, OpenDevice> openOutputs_;
-    std::map<std::uintptr_t, OpenDevice> openInputs_;
+    std::map<std::uintptr_t, OpenOutput> openOutputs_;
+    std::map<std::uintptr_t, OpenInput> openInputs_;
     std::uintptr_t nextHandle_ = 1;
-    std::map<Call, Failure> failures_;
-    std::vector<CallRecord> calls_;
-    std::deque<Work> work_;
-    std::size_t busy_ = 0; // work queued or being processed
+
+    // Done reports; their own lock, since the devices' threads make them while a sending call
+    // may hold mutex_.
+    mutable std::mutex doneMutex_;
     bool holdDone_ = false;
-    std::deque<Work> held_;
+    bool closing_ = false; // the service is going: done reports are no longer made
+    std::vector<std::function<void()>> held_; // done reports waiting for release
     std::size_t doneDelivered_ = 0;
-    std::uint64_t longQueued_ = 0; // long messages handed to the thread
-    std::uint64_t longOnWire_ = 0; // of which on the wire
-    std::uint64_t returnsPosted_ = 0;
-    std::uint64_t returnsDone_ = 0;
-    bool stop_ = false;
-    std::thread thread_;
+
+    CallRecorder recorder_;
+
+    // What the output devices saw; its own lock, since the devices' threads write it.
+    mutable std::mutex wireMutex_;
+    mutable std::condition_variable wireChanged_;
+    std::vector<std::vector<WireMessage>> wires_;
+    InjectedFailure wireFailure_{MMSYSERR_NOERROR, 0, 0};
+    bool stalled_ = false;
+
+    std::unique_ptr<VirtualWorker> worker_; // last: stops before the rest goes
 };
 
 } // namespace zelton::midi

@@ -1,0 +1,43 @@
+#pragma once
+// Which devices the system service offers: the ALSA sequencer's ports first, then JACK's, each
+// list made afresh when asked, without this program's own ports.
+
+#include "midi/rtmidi/RtMidiErrors.h"
+
+#include <memory>
+#include <rtmidi/RtMidi.h>
+#include <string>
+#include <vector>
+
+namespace zelton::midi::rtmidi {
+
+enum class Backend { Alsa, Jack };
+
+[[nodiscard]] RtMidi::Api ApiOf(Backend backend);
+
+struct ListedDevice {
+    Backend backend{};
+    std::string name;    // shown to the user
+    std::string rawName; // as RtMidi lists it, to find it again at open
+};
+
+class DeviceLister {
+public:
+    // Our own clients are named clientName + " ..." and left out of the lists.
+    DeviceLister(std::string clientName, bool useAlsa, bool useJack);
+    ~DeviceLister();
+    DeviceLister(const DeviceLister&) = delete;
+    DeviceLister& operator=(const DeviceLister&) = delete;
+
+    // `outputs`: the ports we can send to; otherwise those we can receive from.
+    [[nodiscard]] std::vector<ListedDevice> List(bool outputs);
+
+private:
+    struct AlsaLister;
+
+    std::string clientName_;
+    std::unique_ptr<AlsaLister> alsa_; // null without an ALSA sequencer
+    bool useJack_ = false;
+};
+
+} // namespace zelton::midi::rtmidi
