@@ -6,7 +6,7 @@ OutputDevice::OutputDevice(std::unique_ptr<RtMidiOut> port, std::unique_ptr<Erro
                            std::unique_ptr<JackDeliveryWatch> watch, service::CallbackTarget target)
     : sink_(std::move(sink)), port_(std::move(port)), watch_(std::move(watch)), target_(target) {
     queue_.emplace(
-        [this](const MIDIHDR& header) {
+        [this](service::LongMessageQueue&, const MIDIHDR& header) {
             return Send({header.lpData, header.dwBufferLength});
         },
         [this](service::LongMessageQueue& queue, MIDIHDR& header) {

@@ -68,7 +68,7 @@ void LongMessageQueue::Run() {
             queued = queue_.front();
             queue_.pop_front();
         }
-        const MMRESULT result = send_(*queued.header);
+        const MMRESULT result = send_(*this, *queued.header);
         bool refused = false;
         {
             std::lock_guard lock(mutex_);

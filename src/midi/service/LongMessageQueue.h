@@ -28,7 +28,7 @@ namespace zelton::midi::service {
 
 class LongMessageQueue {
 public:
-    using SendStep = std::function<MMRESULT(const MIDIHDR& header)>;
+    using SendStep = std::function<MMRESULT(LongMessageQueue& queue, MIDIHDR& header)>;
     using DoneStep = std::function<void(LongMessageQueue& queue, MIDIHDR& header)>;
 
     LongMessageQueue(SendStep send, DoneStep done, std::chrono::milliseconds wireWait = kWireWait);

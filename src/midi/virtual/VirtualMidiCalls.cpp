@@ -105,7 +105,9 @@ MMRESULT VirtualMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceI
     open.target = service::MakeCallbackTarget(callback, raw, instance, flags);
     const service::CallbackTarget target = open.target;
     open.queue = std::make_unique<service::LongMessageQueue>(
-        [this, device](const MIDIHDR& header) { return PutOnWireUnlocked(device, header); },
+        [this, device, target](service::LongMessageQueue& queue, MIDIHDR& header) {
+            return PutOnWireUnlocked(queue, device, target, header);
+        },
         [this, target](service::LongMessageQueue& queue, MIDIHDR& header) {
             ReportDoneUnlocked(queue, target, header);
         });

@@ -141,38 +141,52 @@ void VirtualMidiService::ClearWire(int outputDevice) {
     wires_.at(static_cast<std::size_t>(outputDevice)).clear();
 }
 
-MMRESULT VirtualMidiService::PutOnWireUnlocked(int device, const MIDIHDR& header) {
-    std::unique_lock wire(wireMutex_);
-    wireChanged_.wait(wire, [this] { return !stalled_; });
-    if (const auto failure = wireFailure_.Take()) {
-        return *failure;
+MMRESULT VirtualMidiService::PutOnWireUnlocked(service::LongMessageQueue& queue, int device,
+                                               service::CallbackTarget target, MIDIHDR& header) {
+    {
+        std::unique_lock wire(wireMutex_);
+        wireChanged_.wait(wire, [this] { return !stalled_; });
+        if (const auto failure = wireFailure_.Take()) {
+            return *failure;
+        }
+        wires_.at(static_cast<std::size_t>(device))
+            .push_back(
+                WireMessage{{header.lpData, header.lpData + header.dwBufferLength}, Clock::now()});
+        std::lock_guard done(doneMutex_);
+        QueueReportLocked(queue, target, header);
+        reported_.insert(&header);
     }
-    wires_.at(static_cast<std::size_t>(device))
-        .push_back(
-            WireMessage{{header.lpData, header.lpData + header.dwBufferLength}, Clock::now()});
     wireChanged_.notify_all();
     return MMSYSERR_NOERROR;
 }
 
 // --- done reports ---
 
-void VirtualMidiService::ReportDoneUnlocked(service::LongMessageQueue& queue,
-                                            service::CallbackTarget target, MIDIHDR& header) {
+void VirtualMidiService::QueueReportLocked(service::LongMessageQueue& queue,
+                                           service::CallbackTarget target, MIDIHDR& header) {
+    if (closing_) {
+        return;
+    }
     auto report = [this, &queue, target, &header] {
         queue.Complete(header);
         target(MOM_DONE, Address(&header));
         std::lock_guard done(doneMutex_);
         ++doneDelivered_;
     };
+    if (holdDone_) {
+        held_.push_back(std::move(report));
+    } else {
+        worker_->Post(std::move(report));
+    }
+}
+
+void VirtualMidiService::ReportDoneUnlocked(service::LongMessageQueue& queue,
+                                            service::CallbackTarget target, MIDIHDR& header) {
     {
         std::lock_guard done(doneMutex_);
-        if (closing_) {
-            return;
-        }
-        if (holdDone_) {
-            held_.push_back(std::move(report));
-        } else {
-            worker_->Post(std::move(report));
+        // A message that failed late, with nobody waiting, is handed back as done all the same.
+        if (reported_.erase(&header) == 0) {
+            QueueReportLocked(queue, target, header);
         }
     }
     worker_->Finished(); // the message's way to the wire is over

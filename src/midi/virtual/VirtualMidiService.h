@@ -36,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,10 +189,16 @@ private:
                                              const MIDIHDR* header, std::uint32_t headerSize);
     [[nodiscard]] MMRESULT InputHeaderCheck(VirtualCallRecord& record, HMIDIIN handle,
                                             const MIDIHDR* header, std::uint32_t headerSize);
-    // The send and done steps of an output device's long-message queue (on its thread).
-    MMRESULT PutOnWireUnlocked(int device, const MIDIHDR& header);
+    // The send and done steps of an output device's long-message queue (on its thread). The
+    // done report is made (or held) together with putting the message on the wire, so that a
+    // test that sees the message there finds its report held or on its way.
+    MMRESULT PutOnWireUnlocked(service::LongMessageQueue& queue, int device,
+                               service::CallbackTarget target, MIDIHDR& header);
     void ReportDoneUnlocked(service::LongMessageQueue& queue, service::CallbackTarget target,
                             MIDIHDR& header);
+    // Holds the report or posts it to the service's thread; doneMutex_ held.
+    void QueueReportLocked(service::LongMessageQueue& queue, service::CallbackTarget target,
+                           MIDIHDR& header);
     // Jobs of the service's thread.
     void DeliverShortUnlocked(int inputDevice, std::uint32_t message,
                               std::optional<std::uint32_t> timestamp);
@@ -214,6 +221,7 @@ private:
     bool holdDone_ = false;
     bool closing_ = false; // the service is going: done reports are no longer made
     std::vector<std::function<void()>> held_; // done reports waiting for release
+    std::set<const MIDIHDR*> reported_;       // on the wire, report made: the done step is over
     std::size_t doneDelivered_ = 0;
 
     CallRecorder recorder_;
