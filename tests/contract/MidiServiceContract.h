@@ -16,8 +16,8 @@
 //                                             const std::vector<Bytes>& expected);
 //       // Plays a message into the input device `name`; false when it could not.
 //       bool Play(const std::string& name, const Bytes& message);
-//       // The played messages a test waited for in vain and the bench excuses (printed).
-//       bool ExcusedInputLoss(const std::string& name, std::size_t count);
+//       // Whether the bench excuses `lost` played messages that never came (printed if so).
+//       bool ExcusedInputLoss(const std::string& name, std::size_t lost);
 //       void FailNextOnWire(midi::MMRESULT result);
 //       void StallWire(bool stalled);
 //   };
@@ -288,7 +288,9 @@ TYPED_TEST_P(MidiServiceContract, SysexFillsTheReceiveBuffersInOrderAndResetRetu
     ASSERT_TRUE(this->bench_.Play(name, {0x90, 0x3C, 0x64}));
     ASSERT_TRUE(this->bench_.Play(name, sysex));
     if (!this->reports_.WaitFor(MIM_LONGDATA, 2) || !this->reports_.WaitFor(MIM_DATA, 1)) {
-        ASSERT_TRUE(this->bench_.ExcusedInputLoss(name, 2)) << "input was lost";
+        const std::size_t lost = (this->reports_.Of(MIM_DATA).empty() ? 1U : 0U) +
+                                 (this->reports_.Of(MIM_LONGDATA).size() < 2 ? 1U : 0U);
+        ASSERT_TRUE(this->bench_.ExcusedInputLoss(name, lost)) << "input was lost";
         return; // the buffers hold what they hold: nothing more to learn from this run
     }
     const std::vector<Report> shortData = this->reports_.Of(MIM_DATA);

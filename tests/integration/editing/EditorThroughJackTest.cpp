@@ -15,9 +15,10 @@
 #include "preset/TsnParam.h"
 
 #include <QComboBox>
-#include <QProcess>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,7 +27,6 @@ namespace zelton::editor {
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
 
 class Recorded final : public MessagePresenter {
 public:
@@ -37,28 +37,45 @@ public:
     std::vector<Message> shown;
 };
 
-// A JACK server of this test's own, started and stopped with the fixture's scripts.
+// A JACK server of this test's own, started and stopped with the fixture's scripts under one of
+// their fixed names; it comes back under the same name.
 class OwnJackServer {
 public:
-    OwnJackServer() : name_(QStringLiteral("zelton-editing-%1").arg(::getpid())) {}
+    OwnJackServer() = default;
     ~OwnJackServer() { (void)Stop(); }
     OwnJackServer(const OwnJackServer&) = delete;
     OwnJackServer& operator=(const OwnJackServer&) = delete;
 
-    [[nodiscard]] const QString& Name() const { return name_; }
+    [[nodiscard]] const std::string& Name() const { return name_; }
     [[nodiscard]] bool Start() {
-        return QProcess::execute(QStringLiteral(ZELTON_JACK_START_SCRIPT),
-                                 {name_, state_.path(), QString::number(ZELTON_JACK_RATE),
-                                  QString::number(ZELTON_JACK_PERIOD)}) == 0;
+        std::vector<std::string> arguments = {state_.path().toStdString(),
+                                              std::to_string(ZELTON_JACK_RATE),
+                                              std::to_string(ZELTON_JACK_PERIOD)};
+        if (!name_.empty()) {
+            arguments.push_back(name_);
+        }
+        const test::ProgramResult started =
+            test::RunProgram(ZELTON_JACK_START_SCRIPT, arguments, 60s);
+        if (started.status != 0) {
+            std::fprintf(stderr, "%s", started.err.c_str());
+            return false;
+        }
+        QFile file(state_.filePath(QStringLiteral("server-name")));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        name_ = file.readAll().trimmed().toStdString();
+        return !name_.empty();
     }
     // Returns once the server process has ended.
     [[nodiscard]] bool Stop() {
-        return QProcess::execute(QStringLiteral(ZELTON_JACK_STOP_SCRIPT), {state_.path()}) == 0;
+        return test::RunProgram(ZELTON_JACK_STOP_SCRIPT, {state_.path().toStdString()}, 60s)
+                   .status == 0;
     }
 
 private:
-    QString name_;
     QTemporaryDir state_;
+    std::string name_;
 };
 
 // The system service, with a hook before a chosen long message: the test stops the server
@@ -140,7 +157,7 @@ private:
     midi::MidiService& inner_;
 };
 
-Bytes Parameter(int parameter, int value) {
+test::Bytes Parameter(int parameter, int value) {
     return {0xF0,
             0x70,
             0x7D,
@@ -152,29 +169,10 @@ Bytes Parameter(int parameter, int value) {
 }
 
 // The converter messages that arrived (the patch-bay set-up of the start-up left out).
-std::vector<Bytes> Arrived(const test::SinkReport& report) {
-    std::vector<Bytes> bytes;
-    for (const test::SinkArrival& arrival : report.arrivals) {
-        if (arrival.bytes.size() == 8) {
-            bytes.push_back(arrival.bytes);
-        }
-    }
-    return bytes;
-}
-
-// True when every message of `arrived` is in `sent`, in the same order.
-bool InOrderWithin(const std::vector<Bytes>& arrived, const std::vector<Bytes>& sent) {
-    std::size_t next = 0;
-    for (const Bytes& message : arrived) {
-        while (next < sent.size() && sent[next] != message) {
-            ++next;
-        }
-        if (next == sent.size()) {
-            return false;
-        }
-        ++next;
-    }
-    return true;
+test::SinkReport ConverterMessages(test::SinkReport report) {
+    std::erase_if(report.arrivals,
+                  [](const test::SinkArrival& arrival) { return arrival.bytes.size() != 8; });
+    return report;
 }
 
 // Chooses the output device shown as `name`, as the user does: the ports are re-opened.
@@ -191,9 +189,9 @@ bool ChooseOutput(TForm1& form, const std::string& name) {
 
 TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
     OwnJackServer server;
-    qputenv("JACK_DEFAULT_SERVER", server.Name().toLocal8Bit());
     ASSERT_TRUE(server.Start());
-    const QString sinkClient = QStringLiteral("zelton-converter-%1").arg(::getpid());
+    qputenv("JACK_DEFAULT_SERVER", QByteArray::fromStdString(server.Name()));
+    const std::string sinkClient = "zelton-converter-" + std::to_string(::getpid());
     auto sink = std::make_unique<test::JackSink>(ZELTON_JACK_SINK_PROGRAM, sinkClient);
     ASSERT_TRUE(sink->Start(0, 20s));
 
@@ -229,19 +227,16 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         EXPECT_EQ(boxes.shown[0].text.toStdString(), text);
         EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
         EXPECT_FALSE(progress.isVisible());
-        const test::SinkReport before = sink->Finish(5s);
-        // What went out of the bulk send arrived in order, never the sixth byte or a later one
-        // (a cycle the non-realtime server ran late may have lost one).
-        std::vector<Bytes> firstFive;
+        // Each of the first five went into the graph before the server ended: they arrived in
+        // order (one lost only with an xrun between its neighbours), the sixth or later never.
+        const test::SinkReport before = ConverterMessages(sink->Finish(5s));
+        std::vector<test::Bytes> firstFive;
         for (int i = 0; i < 5; ++i) {
             firstFive.push_back(Parameter(35 + i, i + 1));
         }
-        const std::vector<Bytes> arrived = Arrived(before);
-        EXPECT_FALSE(arrived.empty());
-        EXPECT_TRUE(InOrderWithin(arrived, firstFive));
-        if (before.xruns == 0) {
-            EXPECT_EQ(arrived, firstFive);
-        }
+        const test::Delivery sent = test::CheckDelivery(firstFive, before, sink->Period());
+        EXPECT_TRUE(sent.faults.empty()) << sent.FaultText() << before.errors;
+        sent.PrintExcused("before the server ended");
 
         // The window stays usable: a preset recall with real-time off shows it and sends nothing.
         service.beforeLongMessage = nullptr;
@@ -260,15 +255,14 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         ASSERT_TRUE(ChooseOutput(form, sink->PortName()));
         form.findChild<TSpeedButton*>(QStringLiteral("SpeedButton1"))->click();
         EXPECT_EQ(boxes.shown.size(), 1u) << boxes.shown.back().text.toStdString();
-        const test::SinkReport after = sink->Finish(10s);
-        std::vector<Bytes> expected;
+        const test::SinkReport after = ConverterMessages(sink->Finish(10s));
+        std::vector<test::Bytes> expected;
         for (int i = 0; i < kPresetSize; ++i) {
             expected.push_back(Parameter(35 + i, 2 * i));
         }
-        EXPECT_TRUE(InOrderWithin(Arrived(after), expected)) << after.errors;
-        if (after.xruns == 0) {
-            EXPECT_EQ(Arrived(after), expected) << after.errors;
-        }
+        const test::Delivery again = test::CheckDelivery(expected, after, sink->Period());
+        EXPECT_TRUE(again.faults.empty()) << again.FaultText() << after.errors;
+        again.PrintExcused("after the server came back");
         form.close();
     }
     EXPECT_TRUE(server.Stop());

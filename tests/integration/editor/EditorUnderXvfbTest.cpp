@@ -21,7 +21,6 @@ namespace zelton::editor {
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr auto kTimeout = 20s;
 constexpr auto kSinkWait = 3s;
@@ -117,68 +116,43 @@ protected:
         ASSERT_TRUE(editor_.waitForStarted(10000));
     }
 
-    test::ProgramResult Tool(const QStringList& arguments, const QString& display) {
+    test::ProgramResult Tool(const std::vector<std::string>& arguments, const QString& display) {
         qputenv("DISPLAY", display.toLocal8Bit());
-        return test::RunProgram(QStringLiteral(ZELTON_WINDOW_TOOL), arguments, kTimeout);
+        return test::RunProgram(ZELTON_WINDOW_TOOL, arguments, kTimeout);
     }
 
     QTemporaryDir root_;
     QProcess editor_;
 };
 
-// One start and close of the editor: what the sink saw, and how the close went.
-struct Attempt {
-    std::vector<Bytes> arrived;
-    unsigned xruns = 0;
-    bool closed = false;
-};
-
 TEST_F(EditorUnderXvfbTest, StartsSendsThePatchBaySetUpAndSavesOnAGracefulClose) {
     Xvfb xvfb;
     ASSERT_FALSE(xvfb.Display().isEmpty()) << "Xvfb did not start";
-    const std::vector<Bytes> setUp = {{0xCF, 0x02}, {0xBF, 0x1F, 0x00}};
+    const std::vector<test::Bytes> setUp = {{0xCF, 0x02}, {0xBF, 0x1F, 0x00}};
 
-    // JACK delivers every event only while the server keeps time. On a busy machine the
-    // non-realtime dummy server can run late while the editor starts; a start that lost the
-    // set-up while the server reported running late proves nothing and is repeated, one that
-    // lost it while the server kept time is a fault.
-    const auto giveUp = std::chrono::steady_clock::now() + 90s;
-    Attempt run;
-    for (int attempt = 1;; ++attempt) {
-        SCOPED_TRACE(attempt);
-        ResetFiles();
-        // The sink stands in for the patch bay: the only MIDI input of the JACK graph, so it is
-        // the editor's first output device. It ends by itself after two messages.
-        test::JackSink sink(QStringLiteral(ZELTON_JACK_SINK_PROGRAM), QStringLiteral("ktz2"));
-        ASSERT_TRUE(sink.Start(2, kTimeout));
-        StartEditor(xvfb.Display());
-        const test::ProgramResult found =
-            Tool({QStringLiteral("find"), kMainTitle, QString::number(20000)}, xvfb.Display());
-        ASSERT_EQ(found.status, 0) << found.err;
-        const QString window = QString::fromStdString(found.out).trimmed();
+    ResetFiles();
+    // The sink stands in for the patch bay: the only MIDI input of the JACK graph, so it is the
+    // editor's first output device. It ends by itself after two messages.
+    test::JackSink sink(ZELTON_JACK_SINK_PROGRAM, "ktz2");
+    ASSERT_TRUE(sink.Start(2, kTimeout));
+    StartEditor(xvfb.Display());
+    const test::ProgramResult found =
+        Tool({"find", kMainTitle.toStdString(), "20000"}, xvfb.Display());
+    ASSERT_EQ(found.status, 0) << found.err;
+    const std::string window = QString::fromStdString(found.out).trimmed().toStdString();
 
-        // The set-up went out before the window was shown; the server passes it on within a
-        // few of its 1.3 ms cycles.
-        const test::SinkReport report = sink.Finish(kSinkWait);
-        run.arrived.clear();
-        for (const test::SinkArrival& arrival : report.arrivals) {
-            run.arrived.push_back(arrival.bytes);
-        }
-        run.xruns = report.xruns;
-        const test::ProgramResult closed = Tool({QStringLiteral("close"), window}, xvfb.Display());
-        ASSERT_EQ(closed.status, 0) << closed.err;
-        run.closed = editor_.waitForFinished(20000);
-        ASSERT_TRUE(run.closed) << "the editor did not end after its close";
-        EXPECT_EQ(editor_.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(editor_.exitCode(), 0);
+    // The set-up went out, confirmed in the graph, before the window was shown. A message lost
+    // on the way counts only with an xrun of the server between its neighbours.
+    const test::SinkReport report = sink.Finish(kSinkWait);
+    const test::Delivery delivery = test::CheckDelivery(setUp, report, sink.Period());
+    EXPECT_TRUE(delivery.faults.empty()) << delivery.FaultText() << report.errors;
+    delivery.PrintExcused("StartsSendsThePatchBaySetUpAndSavesOnAGracefulClose");
 
-        if (run.arrived == setUp || run.xruns == 0 || std::chrono::steady_clock::now() > giveUp) {
-            break;
-        }
-        std::printf("attempt %d lost the set-up with %u xruns of the JACK server; again\n", attempt,
-                    run.xruns);
-    }
-    EXPECT_EQ(run.arrived, setUp) << "xruns: " << run.xruns;
+    const test::ProgramResult closed = Tool({"close", window}, xvfb.Display());
+    ASSERT_EQ(closed.status, 0) << closed.err;
+    ASSERT_TRUE(editor_.waitForFinished(20000)) << "the editor did not end after its close";
+    EXPECT_EQ(editor_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor_.exitCode(), 0);
 
     // The presets went back to the file unchanged (showing preset 0 writes nothing).
     QFile preset(PresetFile());

@@ -2,10 +2,12 @@
 //
 // Usage: zelton-jack-source [--client NAME] [--port NAME]
 //
-// Prints "ready CLIENT:PORT" once the port exists. Then reads standard input: each line holds
-// the hex bytes of one MIDI message ("90 3C 64"); the message goes out at the start of the next
-// process cycle (one message a cycle) and "sent N" (N counting from 1) is printed once it has.
-// Ends at the end of standard input; exit status 2 when JACK cannot be used.
+// Prints "ready CLIENT:PORT PERIOD" once the port exists. Then reads standard input: each line
+// holds the hex bytes of one MIDI message ("90 3C 64"); the message goes out at the start of the
+// next process cycle (one message a cycle) and "sent N FRAME" (N counting from 1, FRAME the
+// frame time of that cycle) is printed once it has. The line "xruns" prints "xruns F1 F2 ...":
+// about when the server reported each xrun so far. Ends at the end of standard input; exit
+// status 2 when JACK cannot be used.
 
 #include <algorithm>
 #include <array>
@@ -40,6 +42,9 @@ struct Source {
     std::array<Message, kRingSize> ring{};
     std::atomic<std::size_t> queued{0}; // written by the main thread
     std::atomic<std::size_t> sent{0};   // written by the process thread
+    std::array<jack_nframes_t, kRingSize> sentFrames{};
+    std::atomic<unsigned> xruns{0};
+    std::array<jack_nframes_t, 1024> xrunFrames{};
 };
 
 Source source;
@@ -53,10 +58,20 @@ int Process(jack_nframes_t frames, void*) {
     }
     const Message& message = source.ring[sent % kRingSize];
     if (jack_midi_event_write(buffer, 0, message.bytes.data(), message.size) == 0) {
+        source.sentFrames[sent % kRingSize] = jack_last_frame_time(source.client);
         source.sent.store(sent + 1, std::memory_order_release);
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t ignored = write(source.sentFd, &one, sizeof one);
     }
+    return 0;
+}
+
+int Xrun(void*) {
+    const unsigned index = source.xruns.load(std::memory_order_relaxed);
+    if (index < source.xrunFrames.size()) {
+        source.xrunFrames[index] = jack_frame_time(source.client);
+    }
+    source.xruns.store(index + 1, std::memory_order_release);
     return 0;
 }
 
@@ -98,16 +113,27 @@ int main(int argc, char** argv) {
                                      JackPortIsOutput, 0);
     if (source.port == nullptr ||
         jack_set_process_callback(source.client, &Process, nullptr) != 0 ||
+        jack_set_xrun_callback(source.client, &Xrun, nullptr) != 0 ||
         jack_activate(source.client) != 0) {
         std::fprintf(stderr, "zelton-jack-source: cannot set up the port\n");
         jack_client_close(source.client);
         return 2;
     }
-    std::printf("ready %s\n", jack_port_name(source.port));
+    std::printf("ready %s %u\n", jack_port_name(source.port), jack_get_buffer_size(source.client));
     std::fflush(stdout);
 
     std::size_t queued = 0;
     for (std::string line; std::getline(std::cin, line);) {
+        if (line == "xruns") {
+            std::string frames = "xruns";
+            const unsigned xruns = source.xruns.load(std::memory_order_acquire);
+            for (unsigned i = 0; i < xruns && i < source.xrunFrames.size(); ++i) {
+                frames += " " + std::to_string(source.xrunFrames[i]);
+            }
+            std::printf("%s\n", frames.c_str());
+            std::fflush(stdout);
+            continue;
+        }
         Message& slot = source.ring[queued % kRingSize];
         if (!ParseLine(line, slot)) {
             continue;
@@ -117,7 +143,7 @@ int main(int argc, char** argv) {
             std::uint64_t count = 0;
             [[maybe_unused]] const ssize_t ignored = read(source.sentFd, &count, sizeof count);
         }
-        std::printf("sent %zu\n", queued);
+        std::printf("sent %zu %u\n", queued, source.sentFrames[(queued - 1) % kRingSize]);
         std::fflush(stdout);
     }
     jack_deactivate(source.client);

@@ -1,136 +1,265 @@
 #include "JackTestSupport.h"
 
-#include <QDeadlineTimer>
+#include <cstdio>
+#include <limits>
 #include <sstream>
 
 namespace zelton::test {
 
-JackSink::JackSink(const QString& program, const QString& client)
-    : program_(program), client_(client) {}
+namespace {
 
-JackSink::~JackSink() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+constexpr std::uint32_t kNoFrame = std::numeric_limits<std::uint32_t>::max();
+
+// Frames as signed distances from `origin`, so that a wrap of the frame counter does no harm.
+std::int64_t Since(std::uint32_t frame, std::uint32_t origin) {
+    return static_cast<std::int32_t>(frame - origin);
 }
+
+} // namespace
+
+std::string Hex(const Bytes& bytes) {
+    std::string text;
+    char hex[4];
+    for (const std::uint8_t byte : bytes) {
+        std::snprintf(hex, sizeof hex, "%s%02X", text.empty() ? "" : " ", byte);
+        text += hex;
+    }
+    return text;
+}
+
+// --- the sink ---
+
+JackSink::JackSink(std::string program, std::string client)
+    : program_(std::move(program)), client_(std::move(client)) {}
 
 bool JackSink::Start(int count, std::chrono::milliseconds timeout) {
     count_ = count;
-    process_.start(program_, {"--client", client_, "--count", QString::number(count),
-                              "--timeout-ms", QString::number(timeout.count() + 30000)});
-    const QDeadlineTimer deadline(timeout);
-    if (!process_.waitForStarted(static_cast<int>(timeout.count()))) {
+    if (!process_.Start(program_, {"--client", client_, "--count", std::to_string(count),
+                                   "--timeout-ms", std::to_string(timeout.count() + 30000)})) {
         return false;
     }
-    while (!process_.canReadLine()) {
-        if (deadline.hasExpired() ||
-            !process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            if (!process_.canReadLine()) {
-                return false;
-            }
-            break;
-        }
+    const auto line = process_.ReadLine(timeout);
+    if (!line) {
+        return false;
     }
-    std::istringstream ready(process_.readLine().toStdString());
+    std::istringstream ready(*line);
     std::string word;
     ready >> word >> portName_ >> rate_ >> period_;
     return word == "ready" && !portName_.empty();
 }
 
-void JackSink::ParseLine(const std::string& line, SinkReport& report) {
-    std::istringstream in(line);
-    std::string word;
-    in >> word;
-    if (word == "event") {
-        SinkArrival arrival;
-        in >> arrival.frame;
-        for (std::string hex; in >> hex;) {
-            arrival.bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex, nullptr, 16)));
-        }
-        report.arrivals.push_back(std::move(arrival));
-    } else if (word == "xruns") {
-        in >> report.xruns;
-    }
+SinkReport JackSink::Finish(std::chrono::milliseconds timeout) {
+    return Collect(static_cast<std::size_t>(count_), timeout);
 }
 
-SinkReport JackSink::Finish(std::chrono::milliseconds timeout) {
+SinkReport JackSink::Collect(std::size_t events, std::chrono::milliseconds timeout) {
     SinkReport report;
-    bool finished = count_ > 0 && process_.waitForFinished(static_cast<int>(timeout.count()));
-    report.finished =
-        finished && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    if (!finished) {
-        process_.closeWriteChannel();
-        finished = process_.waitForFinished(static_cast<int>(timeout.count()));
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string lines;
+    std::size_t seen = 0;
+    while (seen < events) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const auto line = left.count() > 0 ? process_.ReadLine(left) : std::nullopt;
+        if (!line) {
+            break;
+        }
+        seen += line->rfind("event ", 0) == 0 ? 1 : 0;
+        lines += *line + "\n";
     }
-    std::istringstream lines(process_.readAllStandardOutput().toStdString());
-    for (std::string line; std::getline(lines, line);) {
-        ParseLine(line, report);
+    process_.CloseInput();
+    const std::optional<int> status = process_.Wait(std::chrono::seconds(10));
+    report.finished = seen >= events && status == 0;
+    lines += process_.TakeOutput();
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "event") {
+            SinkArrival arrival;
+            words >> arrival.frame;
+            for (std::string hex; words >> hex;) {
+                arrival.bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex, nullptr, 16)));
+            }
+            report.arrivals.push_back(std::move(arrival));
+        } else if (word == "xrun") {
+            std::uint32_t frame = 0;
+            words >> frame;
+            report.xrunFrames.push_back(frame);
+        }
     }
-    report.errors = process_.readAllStandardError().toStdString();
+    report.errors = process_.Errors();
     return report;
 }
 
-JackSource::JackSource(const QString& program, const QString& client)
-    : program_(program), client_(client) {}
+// --- the source ---
 
-JackSource::~JackSource() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-}
-
-std::optional<std::string> JackSource::ReadLine(std::chrono::milliseconds timeout) {
-    const QDeadlineTimer deadline(timeout);
-    while (!process_.canReadLine()) {
-        if (deadline.hasExpired() ||
-            !process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            if (!process_.canReadLine()) {
-                return std::nullopt;
-            }
-            break;
-        }
-    }
-    return process_.readLine().trimmed().toStdString();
-}
+JackSource::JackSource(std::string program, std::string client)
+    : program_(std::move(program)), client_(std::move(client)) {}
 
 bool JackSource::Start(std::chrono::milliseconds timeout) {
-    process_.start(program_, {"--client", client_});
-    if (!process_.waitForStarted(static_cast<int>(timeout.count()))) {
+    if (!process_.Start(program_, {"--client", client_})) {
         return false;
     }
-    const auto line = ReadLine(timeout);
-    if (!line || line->rfind("ready ", 0) != 0) {
+    const auto line = process_.ReadLine(timeout);
+    if (!line) {
         return false;
     }
-    portName_ = line->substr(6);
-    return true;
+    std::istringstream ready(*line);
+    std::string word;
+    ready >> word >> portName_ >> period_;
+    return word == "ready" && !portName_.empty();
 }
 
-bool JackSource::Send(const std::string& hex, std::chrono::milliseconds timeout) {
-    process_.write(QByteArray::fromStdString(hex + "\n"));
-    const auto line = ReadLine(timeout);
-    return line && *line == "sent " + std::to_string(++sent_);
-}
-
-ProgramResult RunProgram(const QString& program, const QStringList& arguments,
-                         std::chrono::milliseconds timeout) {
-    QProcess process;
-    process.start(program, arguments);
-    ProgramResult result;
-    if (!process.waitForFinished(static_cast<int>(timeout.count()))) {
-        process.kill();
-        process.waitForFinished(5000);
-    } else if (process.exitStatus() == QProcess::NormalExit) {
-        result.status = process.exitCode();
+std::optional<std::uint32_t> JackSource::Send(const std::string& hex,
+                                              std::chrono::milliseconds timeout) {
+    if (!process_.Write(hex + "\n")) {
+        return std::nullopt;
     }
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
+    const auto line = process_.ReadLine(timeout);
+    std::istringstream in(line.value_or(""));
+    std::string word;
+    int number = 0;
+    std::uint32_t frame = 0;
+    in >> word >> number >> frame;
+    if (word != "sent" || number != ++sent_) {
+        return std::nullopt;
+    }
+    return frame;
+}
+
+std::optional<std::vector<std::uint32_t>> JackSource::Xruns(std::chrono::milliseconds timeout) {
+    if (!process_.Write("xruns\n")) {
+        return std::nullopt;
+    }
+    const auto line = process_.ReadLine(timeout);
+    std::istringstream in(line.value_or(""));
+    std::string word;
+    in >> word;
+    if (word != "xruns") {
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> frames;
+    for (std::uint32_t frame = 0; in >> frame;) {
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+// --- judging ---
+
+std::string Delivery::FaultText() const {
+    std::string text;
+    for (const std::string& fault : faults) {
+        text += fault + "\n";
+    }
+    return text;
+}
+
+void Delivery::PrintExcused(const std::string& what) const {
+    for (const std::string& line : excused) {
+        std::printf("%s: excused: %s\n", what.c_str(), line.c_str());
+    }
+    std::fflush(stdout);
+}
+
+bool XrunBetween(const std::vector<std::uint32_t>& xrunFrames, std::uint32_t from, std::uint32_t to,
+                 std::uint32_t slack) {
+    for (const std::uint32_t xrun : xrunFrames) {
+        if (Since(xrun, from) >= -static_cast<std::int64_t>(slack) &&
+            Since(xrun, to) <= static_cast<std::int64_t>(slack)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Delivery CheckDelivery(const std::vector<Bytes>& expected, const std::vector<Bytes>& arrived,
+                       const std::vector<std::uint32_t>& arrivalFrames,
+                       const std::vector<std::uint32_t>& expectedFrames,
+                       const std::vector<std::uint32_t>& xrunFrames, std::uint32_t slack) {
+    Delivery delivery;
+    std::vector<bool> arrivedAt(expected.size(), false);
+    // Frame of the arrival that matched each expected message.
+    std::vector<std::uint32_t> frameOf(expected.size(), kNoFrame);
+    std::size_t next = 0;
+    for (std::size_t a = 0; a < arrived.size(); ++a) {
+        std::size_t found = next;
+        while (found < expected.size() && expected[found] != arrived[a]) {
+            ++found;
+        }
+        if (found == expected.size()) {
+            bool earlier = false;
+            for (std::size_t e = 0; e < next && !earlier; ++e) {
+                earlier = expected[e] == arrived[a];
+            }
+            delivery.faults.push_back(
+                "arrival " + std::to_string(a) + " (" + Hex(arrived[a]) +
+                (earlier ? ") came again or out of order" : ") is no message that was sent"));
+            continue;
+        }
+        arrivedAt[found] = true;
+        if (a < arrivalFrames.size()) {
+            frameOf[found] = arrivalFrames[a];
+        }
+        delivery.matched.push_back(found);
+        next = found + 1;
+    }
+    std::vector<bool> used(xrunFrames.size(), false);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (arrivedAt[i]) {
+            continue;
+        }
+        // The window between the neighbours that arrived (or the sender's frames of them).
+        std::uint32_t from = kNoFrame;
+        std::uint32_t to = kNoFrame;
+        for (std::size_t before = i; before-- > 0;) {
+            from = !expectedFrames.empty() ? expectedFrames[before] : frameOf[before];
+            if (from != kNoFrame) {
+                break;
+            }
+        }
+        for (std::size_t after = i + 1; after < expected.size(); ++after) {
+            to = !expectedFrames.empty() ? expectedFrames[after] : frameOf[after];
+            if (to != kNoFrame) {
+                break;
+            }
+        }
+        std::optional<std::size_t> excuse;
+        for (std::size_t x = 0; x < xrunFrames.size() && !excuse; ++x) {
+            const bool afterFrom =
+                from == kNoFrame || Since(xrunFrames[x], from) >= -static_cast<std::int64_t>(slack);
+            const bool beforeTo =
+                to == kNoFrame || Since(xrunFrames[x], to) <= static_cast<std::int64_t>(slack);
+            if (!used[x] && afterFrom && beforeTo) {
+                excuse = x;
+            }
+        }
+        const std::string message = "message " + std::to_string(i) + " (" + Hex(expected[i]) + ")";
+        if (excuse) {
+            used[*excuse] = true;
+            delivery.excused.push_back(message + " lost; the server reported an xrun at frame " +
+                                       std::to_string(xrunFrames[*excuse]) +
+                                       " between its neighbours");
+        } else {
+            delivery.faults.push_back(message + " is missing, and no xrun was reported between its "
+                                                "neighbours");
+        }
+    }
+    return delivery;
+}
+
+Delivery CheckDelivery(const std::vector<Bytes>& expected, const SinkReport& report,
+                       unsigned period) {
+    std::vector<Bytes> arrived;
+    std::vector<std::uint32_t> frames;
+    for (const SinkArrival& arrival : report.arrivals) {
+        arrived.push_back(arrival.bytes);
+        frames.push_back(arrival.frame);
+    }
+    return CheckDelivery(expected, arrived, frames, {}, report.xrunFrames,
+                         kXrunSlackPeriods * period);
 }
 
 } // namespace zelton::test

@@ -1,9 +1,13 @@
 #pragma once
-// Running the JACK MIDI sink and the command-line tool from a test, with timeouts throughout.
+// Running the JACK MIDI sink and source from a test, and judging what arrived through JACK.
+//
+// The rule for judging: wrong, duplicated or reordered bytes fail at once. A missing message is
+// excused only when the JACK server reported an xrun between the neighbouring arrivals (a
+// non-realtime server on a busy machine runs late, and the events of a late cycle may be lost),
+// at most one message per xrun; every excused message is printed in the test's output.
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
+#include "ChildProcess.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -12,23 +16,29 @@
 
 namespace zelton::test {
 
+using Bytes = std::vector<std::uint8_t>;
+
+// The server tells a client of an xrun a little after the late cycle (its notification thread
+// runs when it is scheduled); an xrun reported up to this many periods outside a window still
+// counts as inside it.
+inline constexpr std::uint32_t kXrunSlackPeriods = 16;
+
 struct SinkArrival {
     std::uint32_t frame = 0; // JACK frame time
-    std::vector<std::uint8_t> bytes;
+    Bytes bytes;
 };
 
 struct SinkReport {
     std::vector<SinkArrival> arrivals;
-    unsigned xruns = 0;
-    bool finished = false; // ended by itself, having seen the count of events
-    std::string errors;    // what it wrote on standard error
+    std::vector<std::uint32_t> xrunFrames; // about when the server reported each xrun
+    bool finished = false;                 // ended by itself, having seen the count of events
+    std::string errors;                    // what it wrote on standard error
 };
 
 // zelton-jack-sink as a child process. Start() returns once its port exists.
 class JackSink {
 public:
-    JackSink(const QString& program, const QString& client);
-    ~JackSink();
+    JackSink(std::string program, std::string client);
     JackSink(const JackSink&) = delete;
     JackSink& operator=(const JackSink&) = delete;
 
@@ -40,13 +50,13 @@ public:
     // Waits up to `timeout` for the sink to end by itself (at once for a sink without a count),
     // then makes it end (closing its input) and collects what it recorded.
     [[nodiscard]] SinkReport Finish(std::chrono::milliseconds timeout);
+    // Waits up to `timeout` for `events` arrivals, then makes the sink end and collects all.
+    [[nodiscard]] SinkReport Collect(std::size_t events, std::chrono::milliseconds timeout);
 
 private:
-    void ParseLine(const std::string& line, SinkReport& report);
-
-    QString program_;
-    QString client_;
-    QProcess process_;
+    std::string program_;
+    std::string client_;
+    ChildProcess process_;
     int count_ = 0;
     std::string portName_;
     unsigned rate_ = 0;
@@ -56,33 +66,58 @@ private:
 // zelton-jack-source as a child process: plays MIDI messages on a JACK output port.
 class JackSource {
 public:
-    JackSource(const QString& program, const QString& client);
-    ~JackSource();
+    JackSource(std::string program, std::string client);
     JackSource(const JackSource&) = delete;
     JackSource& operator=(const JackSource&) = delete;
 
     [[nodiscard]] bool Start(std::chrono::milliseconds timeout);
     [[nodiscard]] const std::string& PortName() const { return portName_; }
-    // Plays one message (hex bytes, "90 3C 64") and returns once it went out.
-    [[nodiscard]] bool Send(const std::string& hex, std::chrono::milliseconds timeout);
+    [[nodiscard]] unsigned Period() const { return period_; }
+    // Plays one message (hex bytes, "90 3C 64"); returns the frame time of the cycle it went out
+    // in, once it has, or nothing.
+    [[nodiscard]] std::optional<std::uint32_t> Send(const std::string& hex,
+                                                    std::chrono::milliseconds timeout);
+    // About when the server reported each xrun to the source so far.
+    [[nodiscard]] std::optional<std::vector<std::uint32_t>>
+    Xruns(std::chrono::milliseconds timeout);
 
 private:
-    [[nodiscard]] std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
-
-    QString program_;
-    QString client_;
-    QProcess process_;
+    std::string program_;
+    std::string client_;
+    ChildProcess process_;
     std::string portName_;
+    unsigned period_ = 0;
     int sent_ = 0;
 };
 
-struct ProgramResult {
-    int status = -1; // -1: did not finish in time or crashed
-    std::string out;
-    std::string err;
+// What a test learns from comparing what should have arrived with what did.
+struct Delivery {
+    std::vector<std::string> faults;  // each fails the test
+    std::vector<std::string> excused; // each is printed
+    std::vector<std::size_t> matched; // for each arrival in order, the expected message it is
+
+    [[nodiscard]] std::string FaultText() const;
+    // Prints the excused losses on standard output, one line each, with the test's name.
+    void PrintExcused(const std::string& what) const;
 };
 
-[[nodiscard]] ProgramResult RunProgram(const QString& program, const QStringList& arguments,
-                                       std::chrono::milliseconds timeout);
+// The expected messages against the arrivals, in order. `arrivalFrames` (one per arrival) and
+// `expectedFrames` (one per expected message, when the sender knows when each went out) place
+// a missing message between its neighbours; `xrunFrames` are the xruns that may excuse it;
+// `slack` widens each window for an xrun reported a little late.
+[[nodiscard]] Delivery CheckDelivery(const std::vector<Bytes>& expected,
+                                     const std::vector<Bytes>& arrived,
+                                     const std::vector<std::uint32_t>& arrivalFrames,
+                                     const std::vector<std::uint32_t>& expectedFrames,
+                                     const std::vector<std::uint32_t>& xrunFrames,
+                                     std::uint32_t slack);
+// The sink's report against the expected messages.
+[[nodiscard]] Delivery CheckDelivery(const std::vector<Bytes>& expected, const SinkReport& report,
+                                     unsigned period);
+// True when an xrun was reported between the two frames (widened by slack), for a gap that is
+// too short.
+[[nodiscard]] bool XrunBetween(const std::vector<std::uint32_t>& xrunFrames, std::uint32_t from,
+                               std::uint32_t to, std::uint32_t slack);
+[[nodiscard]] std::string Hex(const Bytes& bytes);
 
 } // namespace zelton::test

@@ -3,11 +3,11 @@
 
 #include "JackTestSupport.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,9 +19,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kMessages = 17;
 constexpr int kPauseMs = 5;
-// How long to keep trying for a send during which the server kept time. A machine that is too
-// busy for that (its non-realtime server falls behind the clock) for this long fails the test.
-constexpr auto kTryFor = std::chrono::seconds(120);
 
 // A preset whose bytes all differ, on channel 4 (byte 0 = 3).
 constexpr std::array<std::uint8_t, kMessages> kPreset = {3,  36, 7,  74, 1,    255,  11,   64,  65,
@@ -41,8 +38,8 @@ Bytes ExpectedMessage(int i) {
             0xF7};
 }
 
-QString SinkClient() {
-    return QString("zelton-sink-%1").arg(::getpid());
+std::string SinkClient() {
+    return "zelton-sink-" + std::to_string(::getpid());
 }
 
 struct Figures {
@@ -50,43 +47,45 @@ struct Figures {
     double shortestGapMs = 0;
 };
 
-// What the converter must have seen; each fault found is one line.
-std::vector<std::string> Check(const test::SinkReport& report, unsigned rate, unsigned period,
-                               Figures& figures) {
-    std::vector<std::string> faults;
-    if (report.arrivals.size() != static_cast<std::size_t>(kMessages)) {
-        faults.push_back(std::to_string(report.arrivals.size()) + " messages arrived, not 17");
-        return faults;
-    }
+// What the converter must have seen, by the rule of JackTestSupport.h: a short gap, like a lost
+// message, is excused only by an xrun the server reported between the two arrivals.
+test::Delivery Check(const test::SinkReport& report, unsigned rate, unsigned period,
+                     Figures& figures) {
+    std::vector<test::Bytes> expected;
     for (int i = 0; i < kMessages; ++i) {
-        if (report.arrivals[static_cast<std::size_t>(i)].bytes != ExpectedMessage(i)) {
-            faults.push_back("message " + std::to_string(i) + " differs");
+        expected.push_back(ExpectedMessage(i));
+    }
+    test::Delivery delivery = test::CheckDelivery(expected, report, period);
+    const std::uint32_t framesPerMs = rate / 1000;
+    const std::uint32_t slack = test::kXrunSlackPeriods * period;
+    std::uint32_t shortest = UINT32_MAX;
+    for (std::size_t i = 1; i < report.arrivals.size() && i < delivery.matched.size(); ++i) {
+        const std::uint32_t from = report.arrivals[i - 1].frame;
+        const std::uint32_t to = report.arrivals[i].frame;
+        const std::uint32_t gap = to - from;
+        shortest = std::min(shortest, gap);
+        // A message reaches the sink at the start of the first cycle after it was sent, so a gap
+        // may look up to one period shorter than it was.
+        if (gap < kPauseMs * framesPerMs - period) {
+            const std::string line = "a gap of only " + std::to_string(gap * 1000.0 / rate) +
+                                     " ms before arrival " + std::to_string(i);
+            if (test::XrunBetween(report.xrunFrames, from, to, slack)) {
+                delivery.excused.push_back(line + ", with an xrun between the two");
+            } else {
+                delivery.faults.push_back(line);
+            }
         }
     }
-    const std::uint32_t framesPerMs = rate / 1000;
-    const std::uint32_t span = report.arrivals.back().frame - report.arrivals.front().frame;
-    std::uint32_t shortest = UINT32_MAX;
-    for (std::size_t i = 1; i < report.arrivals.size(); ++i) {
-        shortest = std::min(shortest, report.arrivals[i].frame - report.arrivals[i - 1].frame);
+    if (report.arrivals.size() >= 2) {
+        const std::uint32_t span = report.arrivals.back().frame - report.arrivals.front().frame;
+        figures = {span * 1000.0 / rate, shortest * 1000.0 / rate};
+        const std::size_t gaps = delivery.matched.back() - delivery.matched.front();
+        if (span < gaps * kPauseMs * framesPerMs - period) {
+            delivery.faults.push_back("the messages span only " + std::to_string(figures.spanMs) +
+                                      " ms");
+        }
     }
-    figures = {span * 1000.0 / rate, shortest * 1000.0 / rate};
-    if (span < (kMessages - 1) * kPauseMs * framesPerMs) {
-        faults.push_back("the messages span only " + std::to_string(figures.spanMs) + " ms");
-    }
-    // A message reaches the sink at the start of the first cycle after it was sent, so a gap
-    // may look up to one period shorter than it was.
-    if (shortest < kPauseMs * framesPerMs - period) {
-        faults.push_back("a gap of only " + std::to_string(figures.shortestGapMs) + " ms");
-    }
-    return faults;
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\n";
-    }
-    return text;
+    return delivery;
 }
 
 TEST(SendPresetThroughJack, TheConverterGetsTheSeventeenMessagesInOrderPaced) {
@@ -98,52 +97,29 @@ TEST(SendPresetThroughJack, TheConverterGetsTheSeventeenMessagesInOrderPaced) {
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         ASSERT_EQ(out.write(reinterpret_cast<const char*>(kPreset.data()), kMessages), kMessages);
     }
+    test::JackSink sink(ZELTON_JACK_SINK_PROGRAM, SinkClient());
+    ASSERT_TRUE(sink.Start(kMessages, 20s));
 
-    // JACK frame times follow the clock, and every event gets through, only while the server
-    // keeps time; on a busy machine a non-realtime server often runs late (an xrun), and a
-    // thread of the sender may be held up too. A send that fails while the server reported
-    // running late proves nothing and is repeated; one that fails while it kept time is a fault,
-    // and so is a fault that every attempt shows.
-    std::vector<std::string> faults;
-    const auto giveUp = std::chrono::steady_clock::now() + kTryFor;
-    int attempt = 0;
-    while (std::chrono::steady_clock::now() < giveUp) {
-        ++attempt;
-        SCOPED_TRACE(attempt);
-        test::JackSink sink(ZELTON_JACK_SINK_PROGRAM, SinkClient());
-        ASSERT_TRUE(sink.Start(kMessages, 20s));
+    const auto ports = test::RunProgram(ZELTON_PRESET_PROGRAM, {"ports"}, 20s);
+    ASSERT_EQ(ports.status, 0) << ports.err;
+    EXPECT_NE(ports.out.find(" " + sink.PortName() + "\n"), std::string::npos) << ports.out;
 
-        if (attempt == 1) {
-            const auto ports = test::RunProgram(ZELTON_PRESET_PROGRAM, {"ports"}, 20s);
-            ASSERT_EQ(ports.status, 0) << ports.err;
-            EXPECT_NE(ports.out.find(" " + sink.PortName() + "\n"), std::string::npos) << ports.out;
-        }
+    const auto send = test::RunProgram(
+        ZELTON_PRESET_PROGRAM, {"send", file.toStdString(), "--port", sink.PortName()}, 20s);
+    ASSERT_EQ(send.status, 0) << send.err;
+    EXPECT_EQ(send.err, "");
 
-        const QString port = QString::fromStdString(sink.PortName());
-        const auto send =
-            test::RunProgram(ZELTON_PRESET_PROGRAM, {"send", file, "--port", port}, 20s);
-        ASSERT_EQ(send.status, 0) << send.err;
-        EXPECT_EQ(send.err, "");
-
-        // The send is over: what has not arrived by now was lost.
-        const test::SinkReport report = sink.Finish(2s);
-        Figures figures;
-        faults = Check(report, sink.Rate(), sink.Period(), figures);
-        if (faults.empty()) {
-            std::printf("17 messages in order; span %.2f ms, shortest gap %.2f ms (period %.2f "
-                        "ms, %u xruns)\n",
-                        figures.spanMs, figures.shortestGapMs, sink.Period() * 1000.0 / sink.Rate(),
-                        report.xruns);
-            return;
-        }
-        if (report.xruns == 0) {
-            FAIL() << Lines(faults) << report.errors;
-        }
-        std::printf("attempt %d, with %u xruns: %s", attempt, report.xruns, Lines(faults).c_str());
-    }
-    FAIL() << "the JACK server ran late during every one of " << attempt << " sends in "
-           << kTryFor.count() << " s; last faults:\n"
-           << Lines(faults);
+    // The send is over and every message was confirmed in the graph: what has not arrived by
+    // now, or soon after, was lost.
+    const test::SinkReport report = sink.Finish(2s);
+    Figures figures;
+    const test::Delivery delivery = Check(report, sink.Rate(), sink.Period(), figures);
+    EXPECT_TRUE(delivery.faults.empty()) << delivery.FaultText() << report.errors;
+    delivery.PrintExcused("TheConverterGetsTheSeventeenMessagesInOrderPaced");
+    std::printf("%zu of 17 messages in order; span %.2f ms, shortest gap %.2f ms (period %.2f ms, "
+                "%zu xruns)\n",
+                report.arrivals.size(), figures.spanMs, figures.shortestGapMs,
+                sink.Period() * 1000.0 / sink.Rate(), report.xrunFrames.size());
 }
 
 TEST(SendPresetThroughJack, ANameNoDeviceHasIsRefusedWithThePortsText) {
@@ -151,8 +127,8 @@ TEST(SendPresetThroughJack, ANameNoDeviceHasIsRefusedWithThePortsText) {
     ASSERT_TRUE(directory.isValid());
     const QString file = directory.filePath("empty.ZN3"); // a short file keeps the start values
     QFile(file).open(QIODevice::WriteOnly);
-    const auto send =
-        test::RunProgram(ZELTON_PRESET_PROGRAM, {"send", file, "--port", "No such converter"}, 20s);
+    const auto send = test::RunProgram(
+        ZELTON_PRESET_PROGRAM, {"send", file.toStdString(), "--port", "No such converter"}, 20s);
     EXPECT_EQ(send.status, 2);
     EXPECT_NE(send.err.find("MIDI output Device No such converter not installed"),
               std::string::npos)
@@ -161,9 +137,3 @@ TEST(SendPresetThroughJack, ANameNoDeviceHasIsRefusedWithThePortsText) {
 
 } // namespace
 } // namespace zelton
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

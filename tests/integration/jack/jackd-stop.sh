@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Stops the JACK server that jackd-start.sh started (by the process id it wrote), if it runs.
+# Stops the JACK server that jackd-start.sh started (by the process id it wrote), if it runs:
+# SIGTERM, then a wait for it to end, so that it frees its registration and its name.
 # Usage: jackd-stop.sh STATE_DIR
 set -euo pipefail
 pidfile=$1/jackd.pid
@@ -10,12 +11,13 @@ alive() { [[ -r /proc/$pid/stat ]] && [[ $(cut -d' ' -f3 "/proc/$pid/stat" 2>/de
 # Only a jackd: a stale file must not make us signal whatever got that number since.
 if [[ $(cat "/proc/$pid/comm" 2>/dev/null) == jackd ]]; then
   kill -TERM "$pid"
-  for ((i = 0; i < 200; ++i)); do # up to 10 s
+  for ((i = 0; i < 600; ++i)); do # up to 30 s
     alive || break
     sleep 0.05
   done
   if alive; then
-    echo "jackd-stop: jackd $pid ignored SIGTERM, killing it" >&2
+    # Its registration stays behind, and the next server of the same name reclaims it.
+    echo "jackd-stop: jackd $pid did not end within 30 s of SIGTERM, killing it" >&2
     kill -KILL "$pid"
   fi
 fi
