@@ -35,9 +35,10 @@ inline constexpr MMRESULT MIDIERR_STILLPLAYING = 65;
 inline constexpr MMRESULT MIDIERR_NOTREADY = 67;
 inline constexpr MMRESULT MIDIERR_NODEVICE = 68;
 // Codes of our own, past the system's: a long message not out within kWireWait (the device keeps
-// the header and reports it done later), and one that the MIDI system lost on its way out.
+// the header and reports it done later), and a message whose way out the MIDI system could not
+// confirm (it may have been lost).
 inline constexpr MMRESULT MIDIERR_WIRETIMEOUT = 72;
-inline constexpr MMRESULT MIDIERR_LOST = 73;
+inline constexpr MMRESULT MIDIERR_UNCONFIRMED = 73;
 
 // Device number of the mapper: an output device that forwards to the first output device.
 inline constexpr std::uint32_t MIDI_MAPPER = 0xFFFFFFFF;
@@ -145,10 +146,10 @@ public:
     // wire, so that a pause the caller makes after the call also separates the messages on the
     // wire, however late that thread was woken. The thread then calls the callback with MOM_DONE
     // and the header, asynchronously. When the bytes could not be put on the wire (the device or
-    // its MIDI system went away, or lost them) the call fails with that code instead, no done
-    // report follows, and the caller keeps the header. When they are not out within kWireWait
-    // (a stuck wire) the call fails with MIDIERR_WIRETIMEOUT, and the device keeps the header:
-    // its done report comes once the message has gone out.
+    // its MIDI system went away, or could not confirm them) the call fails with that code instead,
+    // no done report follows, and the caller keeps the header. When they are not out within
+    // kWireWait (a stuck wire) the call fails with MIDIERR_WIRETIMEOUT, and the device keeps the
+    // header: its done report comes once the message has gone out.
     [[nodiscard]] virtual MMRESULT midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header,
                                                   std::uint32_t headerSize) = 0;
     [[nodiscard]] virtual MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header,

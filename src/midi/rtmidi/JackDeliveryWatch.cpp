@@ -81,9 +81,9 @@ void JackDeliveryWatch::ExpectNext() {
 
 MMRESULT JackDeliveryWatch::Confirm(std::span<const std::uint8_t> sent) {
     const Passed expected{static_cast<std::uint32_t>(sent.size()), Hash(sent)};
-    std::uint64_t cycles = cycles_.load();
+    const std::uint64_t first = cycles_.load();
+    std::uint64_t cycles = first;
     Clock::time_point lastCycle = Clock::now();
-    const Clock::time_point deadline = lastCycle + kCycleWait;
     for (;;) {
         if (read_ < written_.load(std::memory_order_acquire)) {
             const Passed passed = passed_[read_ % kRingSize];
@@ -101,8 +101,8 @@ MMRESULT JackDeliveryWatch::Confirm(std::span<const std::uint8_t> sent) {
         } else if (now - lastCycle > kCycleWait) {
             return MIDIERR_NODEVICE; // the server stopped running cycles
         }
-        if (now > deadline) {
-            return MIDIERR_LOST; // cycles ran, and our port never passed the message
+        if (cycles - first > kConfirmCycles) {
+            return MIDIERR_UNCONFIRMED;
         }
         std::this_thread::sleep_for(kPoll);
     }

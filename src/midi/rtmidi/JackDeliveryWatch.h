@@ -46,8 +46,10 @@ public:
     // Call before handing a message to RtMidi; then Confirm waits for exactly that message.
     void ExpectNext();
     // MMSYSERR_NOERROR once the message passed our port; MMSYSERR_ERROR when other bytes passed
-    // instead; MIDIERR_NODEVICE when the server went away or stopped; MIDIERR_LOST when cycles
-    // went on and the message never passed (RtMidi dropped it).
+    // instead; MIDIERR_NODEVICE when the server went away or stopped; MIDIERR_UNCONFIRMED when
+    // cycles went on and the message never showed. On a server that runs late that may also mean
+    // that the watch itself was left out of the cycle that carried the message: it is reported
+    // all the same, since nothing here can tell the two apart.
     [[nodiscard]] MMRESULT Confirm(std::span<const std::uint8_t> sent);
 
     // Xruns the server has reported to this client so far.
@@ -57,6 +59,9 @@ private:
     // Even a server that cannot keep time runs a cycle in this time; a dead one never does.
     static constexpr std::chrono::milliseconds kCycleWait{500};
     static constexpr std::chrono::microseconds kPoll{100};
+    // A message is written into the graph at RtMidi's next cycle; after this many cycles of ours
+    // it is not coming.
+    static constexpr std::uint64_t kConfirmCycles = 32;
     static constexpr std::size_t kRingSize = 256;
 
     // A message that passed: its length and a hash of all its bytes.

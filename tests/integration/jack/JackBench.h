@@ -27,7 +27,8 @@ public:
     midi::MidiService& Service() { return *service_; }
     std::string AddOutput();
     std::string AddInput();
-    std::vector<std::string> OutputFaults(const std::string& name, const std::vector<Bytes>& expected);
+    std::vector<std::string> OutputFaults(const std::string& name,
+                                          const std::vector<Bytes>& expected);
     bool Play(const std::string& name, const Bytes& message);
     bool ExcusedInputLoss(const std::string& name, std::size_t lost);
     void FailNextOnWire(midi::MMRESULT) {}

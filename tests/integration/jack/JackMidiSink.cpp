@@ -49,7 +49,7 @@ struct Sink {
     std::atomic<std::size_t> written{0};
     std::atomic<std::size_t> lost{0};
     std::atomic<unsigned> xruns{0};
-    std::array<jack_nframes_t, 1024> xrunFrames{};
+    std::array<jack_nframes_t, 65536> xrunFrames{};
 };
 
 Sink sink; // the JACK callbacks reach it without allocation

@@ -44,7 +44,7 @@ struct Source {
     std::atomic<std::size_t> sent{0};   // written by the process thread
     std::array<jack_nframes_t, kRingSize> sentFrames{};
     std::atomic<unsigned> xruns{0};
-    std::array<jack_nframes_t, 1024> xrunFrames{};
+    std::array<jack_nframes_t, 65536> xrunFrames{};
 };
 
 Source source;

@@ -43,7 +43,8 @@ std::vector<Bytes> StoredMessages(const TMidiInput& input) {
         const BufferedEvent& event = buffer->Event(i);
         if (event.header == 0) {
             const std::uint32_t packed = event.shortMessage;
-            messages.push_back({static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+            messages.push_back({static_cast<std::uint8_t>(packed),
+                                static_cast<std::uint8_t>(packed >> 8),
                                 static_cast<std::uint8_t>(packed >> 16)});
             continue;
         }
@@ -71,7 +72,8 @@ TEST_F(PortsThroughJack, InputStoresWhatAJackClientPlays) {
     const Bytes noteOn = {0x90, 0x3C, 0x64};
     const Bytes parameter = {0xF0, 0x70, 0x7D, 0x00, 0x2E, 0x01, 0x08, 0xF7};
     // 20 bytes: the first receive buffer left takes 16, the next one the rest.
-    const Bytes longer = {0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0xF7};
+    const Bytes longer = {0xF0, 1,  2,  3,  4,  5,  6,  7,  8,  9,
+                          10,   11, 12, 13, 14, 15, 16, 17, 18, 0xF7};
     const Bytes noteOff = {0x80, 0x3C, 0x00};
     // Timing clock and active sensing are played too, and never stored.
     const std::vector<Bytes> played = {noteOn, {0xF8}, parameter, longer, {0xFE}, noteOff};

@@ -126,8 +126,8 @@ TEST_F(LongMessageQueueTest, ARefusedMessageFailsItsCallAndGoesBackWithoutADoneR
     Message second(2);
     ASSERT_EQ(queue_.Prepare(first.header), MMSYSERR_NOERROR);
     ASSERT_EQ(queue_.Prepare(second.header), MMSYSERR_NOERROR);
-    wire_.FailNext(MIDIERR_LOST);
-    EXPECT_EQ(queue_.Queue(first.header), MIDIERR_LOST);
+    wire_.FailNext(MIDIERR_UNCONFIRMED);
+    EXPECT_EQ(queue_.Queue(first.header), MIDIERR_UNCONFIRMED);
     EXPECT_EQ(first.header.dwFlags, MHDR_PREPARED);
     EXPECT_FALSE(queue_.HasPending());
     EXPECT_EQ(queue_.Queue(second.header), MMSYSERR_NOERROR);
