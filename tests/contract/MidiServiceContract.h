@@ -16,6 +16,9 @@
 //                                             const std::vector<Bytes>& expected);
 //       // Plays a message into the input device `name`; false when it could not.
 //       bool Play(const std::string& name, const Bytes& message);
+//       // Whether the bench excuses a send to output `name` that failed with `result` (printed
+//       // if so): a real MIDI system may fail to confirm a message while it runs late.
+//       bool ExcusedSendFailure(const std::string& name, midi::MMRESULT result);
 //       // Whether the bench excuses `lost` played messages that never came (printed if so).
 //       bool ExcusedInputLoss(const std::string& name, std::size_t lost);
 //       void FailNextOnWire(midi::MMRESULT result);
@@ -157,13 +160,14 @@ protected:
         return Service().midiInOpen(&handle, id, &Reports::Callback, reports_.Instance(),
                                     CALLBACK_FUNCTION);
     }
-    // Sends a long message and waits for its done report.
-    void SendLong(HMIDIOUT handle, Header& header) {
-        ASSERT_EQ(Service().midiOutPrepareHeader(handle, &header, kHeaderSize), MMSYSERR_NOERROR);
-        const std::size_t done = reports_.Of(MOM_DONE).size();
-        ASSERT_EQ(Service().midiOutLongMsg(handle, &header, kHeaderSize), MMSYSERR_NOERROR);
-        ASSERT_TRUE(reports_.WaitFor(MOM_DONE, done + 1));
-        ASSERT_EQ(Service().midiOutUnprepareHeader(handle, &header, kHeaderSize), MMSYSERR_NOERROR);
+    // True when a send to output `name` went out; a failure the bench excuses ends the test's
+    // checks of that device (the caller returns), any other fails the test.
+    bool Sent(const std::string& name, MMRESULT result) {
+        if (result == MMSYSERR_NOERROR) {
+            return true;
+        }
+        EXPECT_TRUE(bench_.ExcusedSendFailure(name, result)) << "send failed with " << result;
+        return false;
     }
     void ExpectDelivered(const std::string& name, const std::vector<Bytes>& expected) {
         const std::vector<std::string> faults = bench_.OutputFaults(name, expected);
@@ -196,7 +200,11 @@ TYPED_TEST_P(MidiServiceContract, HeadersAreCheckedAndTheirFlagsFollowTheMessage
 
     ASSERT_EQ(service.midiOutPrepareHeader(handle, &message, kHeaderSize), MMSYSERR_NOERROR);
     EXPECT_EQ(message.Flags(), MHDR_PREPARED);
-    ASSERT_EQ(service.midiOutLongMsg(handle, &message, kHeaderSize), MMSYSERR_NOERROR);
+    if (!this->Sent(name, service.midiOutLongMsg(handle, &message, kHeaderSize))) {
+        EXPECT_EQ(message.Flags(), MHDR_PREPARED) << "back with the caller";
+        static_cast<void>(service.midiOutClose(handle));
+        return;
+    }
     ASSERT_TRUE(this->reports_.WaitFor(MOM_DONE, 1));
     const std::vector<Report> done = this->reports_.Of(MOM_DONE);
     EXPECT_EQ(done[0].param1, reinterpret_cast<std::uintptr_t>(&message));
@@ -209,8 +217,11 @@ TYPED_TEST_P(MidiServiceContract, HeadersAreCheckedAndTheirFlagsFollowTheMessage
     // Only the bytes a status calls for travel; a data byte or F0 is no short message.
     EXPECT_EQ(service.midiOutShortMsg(handle, 0x3C), MMSYSERR_INVALPARAM);
     EXPECT_EQ(service.midiOutShortMsg(handle, 0xF0), MMSYSERR_INVALPARAM);
-    EXPECT_EQ(service.midiOutShortMsg(handle, 0x0002CF), MMSYSERR_NOERROR);
-    EXPECT_EQ(service.midiOutShortMsg(handle, 0x011FBF), MMSYSERR_NOERROR);
+    if (!this->Sent(name, service.midiOutShortMsg(handle, 0x0002CF)) ||
+        !this->Sent(name, service.midiOutShortMsg(handle, 0x011FBF))) {
+        static_cast<void>(service.midiOutClose(handle));
+        return;
+    }
     EXPECT_EQ(service.midiOutShortMsg(HMIDIOUT{9999}, 0x90), MMSYSERR_INVALHANDLE);
     EXPECT_EQ(service.midiOutClose(handle), MMSYSERR_NOERROR);
     this->ExpectDelivered(name, {kParameter, {0xCF, 0x02}, {0xBF, 0x1F, 0x01}});
@@ -232,8 +243,11 @@ TYPED_TEST_P(MidiServiceContract, TheMapperIsNamedAndOpensDeviceZero) {
     EXPECT_EQ(service.midiOutOpen(nullptr, 0, &Reports::Callback, 0, CALLBACK_FUNCTION),
               MMSYSERR_INVALPARAM);
     ASSERT_EQ(this->OpenOut(handle, MIDI_MAPPER), MMSYSERR_NOERROR);
-    EXPECT_EQ(service.midiOutShortMsg(handle, 0x643C90), MMSYSERR_NOERROR);
+    const bool sent = this->Sent(name, service.midiOutShortMsg(handle, 0x643C90));
     EXPECT_EQ(service.midiOutClose(handle), MMSYSERR_NOERROR);
+    if (!sent) {
+        return;
+    }
     this->ExpectDelivered(name, {{0x90, 0x3C, 0x64}});
 }
 

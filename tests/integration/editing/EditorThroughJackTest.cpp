@@ -175,6 +175,33 @@ test::SinkReport ConverterMessages(test::SinkReport report) {
     return report;
 }
 
+std::string ServiceText(midi::MidiService& service, midi::MMRESULT code) {
+    char text[midi::kMaxErrorLength] = {};
+    (void)service.midiOutGetErrorText(code, text, sizeof text);
+    return text;
+}
+
+// Judges what the converter got of a bulk send of `expected` that sent `attempted` messages;
+// when the last one failed unconfirmed (the server ran late and the watch never saw it), that
+// one may be missing without an excuse.
+void ExpectDelivered(const test::SinkReport& report, std::vector<test::Bytes> expected,
+                     std::size_t attempted, bool lastUnconfirmed, unsigned period,
+                     const std::string& what) {
+    expected.resize(std::min(expected.size(), attempted));
+    test::Delivery delivery = test::CheckDelivery(expected, report, period);
+    if (lastUnconfirmed) {
+        ASSERT_FALSE(report.xrunFrames.empty()) << what << ": unconfirmed without any xrun";
+        const std::string last = "message " + std::to_string(attempted - 1) + " ";
+        std::erase_if(delivery.faults, [&](const std::string& fault) {
+            return fault.rfind(last, 0) == 0 && fault.find("is missing") != std::string::npos;
+        });
+        delivery.excused.push_back("the send stopped at message " + std::to_string(attempted - 1) +
+                                   ", unconfirmed while the server reported xruns");
+    }
+    EXPECT_TRUE(delivery.faults.empty()) << what << ":\n" << delivery.FaultText() << report.errors;
+    delivery.PrintExcused(what);
+}
+
 // Chooses the output device shown as `name`, as the user does: the ports are re-opened.
 bool ChooseOutput(TForm1& form, const std::string& name) {
     auto* list = form.findChild<QComboBox*>(QStringLiteral("cmbOutput"));
@@ -220,23 +247,30 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         service.beforeLongMessage = [&] { ASSERT_TRUE(server.Stop()); };
         form.findChild<TSpeedButton*>(QStringLiteral("SpeedButton1"))->click();
 
-        EXPECT_EQ(service.longMessages, 6) << "the send stops at the failing message";
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        char text[midi::kMaxErrorLength] = {};
-        (void)system.midiOutGetErrorText(midi::MIDIERR_NODEVICE, text, sizeof text);
-        EXPECT_EQ(boxes.shown[0].text.toStdString(), text);
-        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
-        EXPECT_FALSE(progress.isVisible());
         // Each of the first five went into the graph before the server ended: they arrived in
         // order (one lost only with an xrun between its neighbours), the sixth or later never.
-        const test::SinkReport before = ConverterMessages(sink->Finish(5s));
-        std::vector<test::Bytes> firstFive;
-        for (int i = 0; i < 5; ++i) {
-            firstFive.push_back(Parameter(35 + i, i + 1));
+        // On a loaded machine the watch may fail to confirm one of them first, while the server
+        // reports xruns: the send then stops there, as it should, and the server is stopped here.
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const bool unconfirmed =
+            boxes.shown[0].text.toStdString() == ServiceText(system, midi::MIDIERR_UNCONFIRMED);
+        if (unconfirmed) {
+            ASSERT_LT(service.longMessages, 6);
+            ASSERT_TRUE(server.Stop());
+        } else {
+            EXPECT_EQ(service.longMessages, 6) << "the send stops at the failing message";
+            EXPECT_EQ(boxes.shown[0].text.toStdString(),
+                      ServiceText(system, midi::MIDIERR_NODEVICE));
         }
-        const test::Delivery sent = test::CheckDelivery(firstFive, before, sink->Period());
-        EXPECT_TRUE(sent.faults.empty()) << sent.FaultText() << before.errors;
-        sent.PrintExcused("before the server ended");
+        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
+        EXPECT_FALSE(progress.isVisible());
+        std::vector<test::Bytes> first;
+        for (int i = 0; i < kPresetSize; ++i) {
+            first.push_back(Parameter(35 + i, i + 1));
+        }
+        ExpectDelivered(ConverterMessages(sink->Finish(5s)), first,
+                        static_cast<std::size_t>(unconfirmed ? service.longMessages : 5),
+                        unconfirmed, sink->Period(), "before the server ended");
 
         // The window stays usable: a preset recall with real-time off shows it and sends nothing.
         service.beforeLongMessage = nullptr;
@@ -253,16 +287,21 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
             store.SetByte(1, i, 2 * i);
         }
         ASSERT_TRUE(ChooseOutput(form, sink->PortName()));
+        service.longMessages = 0;
         form.findChild<TSpeedButton*>(QStringLiteral("SpeedButton1"))->click();
-        EXPECT_EQ(boxes.shown.size(), 1u) << boxes.shown.back().text.toStdString();
-        const test::SinkReport after = ConverterMessages(sink->Finish(10s));
+        const bool stopped = boxes.shown.size() > 1;
+        if (stopped) {
+            EXPECT_EQ(boxes.shown.size(), 2u);
+            EXPECT_EQ(boxes.shown.back().text.toStdString(),
+                      ServiceText(system, midi::MIDIERR_UNCONFIRMED));
+        }
         std::vector<test::Bytes> expected;
         for (int i = 0; i < kPresetSize; ++i) {
             expected.push_back(Parameter(35 + i, 2 * i));
         }
-        const test::Delivery again = test::CheckDelivery(expected, after, sink->Period());
-        EXPECT_TRUE(again.faults.empty()) << again.FaultText() << after.errors;
-        again.PrintExcused("after the server came back");
+        ExpectDelivered(ConverterMessages(sink->Finish(stopped ? 2s : 10s)), expected,
+                        static_cast<std::size_t>(service.longMessages), stopped, sink->Period(),
+                        "after the server came back");
         form.close();
     }
     EXPECT_TRUE(server.Stop());

@@ -58,6 +58,24 @@ std::vector<std::string> JackBench::OutputFaults(const std::string& name,
     return faults;
 }
 
+bool JackBench::ExcusedSendFailure(const std::string& name, midi::MMRESULT result) {
+    const auto found = sinks_.find(name);
+    if (result != midi::MIDIERR_UNCONFIRMED || found == sinks_.end()) {
+        return false;
+    }
+    // Unconfirmed is the environment's only while the server reported running late.
+    const SinkReport report = found->second->Collect(0, 2s);
+    sinks_.erase(found);
+    if (report.xrunFrames.empty()) {
+        return false;
+    }
+    std::printf("%s: excused: a send to %s was unconfirmed; the server reported %zu xruns\n",
+                ::testing::UnitTest::GetInstance()->current_test_info()->name(), name.c_str(),
+                report.xrunFrames.size());
+    std::fflush(stdout);
+    return true;
+}
+
 bool JackBench::Play(const std::string& name, const Bytes& message) {
     const auto found = sources_.find(name);
     if (found == sources_.end()) {

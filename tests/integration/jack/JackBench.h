@@ -29,6 +29,7 @@ public:
     std::string AddInput();
     std::vector<std::string> OutputFaults(const std::string& name,
                                           const std::vector<Bytes>& expected);
+    bool ExcusedSendFailure(const std::string& name, midi::MMRESULT result);
     bool Play(const std::string& name, const Bytes& message);
     bool ExcusedInputLoss(const std::string& name, std::size_t lost);
     void FailNextOnWire(midi::MMRESULT) {}

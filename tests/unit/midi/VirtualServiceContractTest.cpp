@@ -47,7 +47,8 @@ public:
         }
         return service_.WaitIdle();
     }
-    // Nothing is lost here that the test did not lose itself.
+    // Nothing is lost or unconfirmed here that the test did not make so itself.
+    bool ExcusedSendFailure(const std::string&, MMRESULT) { return false; }
     bool ExcusedInputLoss(const std::string&, std::size_t) { return false; }
 
     void FailNextOnWire(MMRESULT result) { service_.FailOnWire(result); }
