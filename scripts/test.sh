@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
-# with warnings as errors, and the MIDI tests and every test through JACK once more under
+# with warnings as errors, and the MIDI tests, those through JACK included, once more under
 # ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,12 +23,13 @@ configure() { # dir, extra cmake args...
 
 mkdir -p build
 configure build/tsan -DZELTON_SANITIZE=thread -DZELTON_BUILD_BENCH=OFF
-# Only what the ThreadSanitizer run needs: the programs of the tests labelled midi, and of every
-# test through JACK.
+# Only what the ThreadSanitizer run needs: the programs of the tests labelled midi, those through
+# JACK included (the JACK server fixture comes with them). The editor's own tests through JACK
+# stay in the run below: Qt's event dispatcher and painting threads, not built for the thread
+# checker, make it report races inside Qt itself.
 cmake --build build/tsan -j "$jobs" --target zelton_midi_tests zelton_editing_port_tests \
-  zelton_jack_tests
-(cd build/tsan && ctest -L midi -LE integration --output-on-failure -j "$jobs")
-(cd build/tsan && ctest -L jack --output-on-failure -j "$jobs")
+  zelton_jack_midi_tests
+(cd build/tsan && ctest -L midi --output-on-failure -j "$jobs")
 
 configure build/asan "-DZELTON_SANITIZE=address;undefined"
 cmake --build build/asan -j "$jobs"

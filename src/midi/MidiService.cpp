@@ -44,6 +44,8 @@ std::string_view ServiceErrorText(MMRESULT error) {
     case MIDIERR_WIRETIMEOUT:
         return "The MIDI device did not send the message within a second; it may still go out "
                "later.";
+    case MIDIERR_LOST:
+        return "The MIDI system lost the message on its way out; it was not sent.";
     case MIDIERR_UNCONFIRMED:
         return "The MIDI system could not confirm that the message went out; it may not have "
                "reached the device.";

@@ -35,10 +35,11 @@ inline constexpr MMRESULT MIDIERR_STILLPLAYING = 65;
 inline constexpr MMRESULT MIDIERR_NOTREADY = 67;
 inline constexpr MMRESULT MIDIERR_NODEVICE = 68;
 // Codes of our own, past the system's: a long message not out within kWireWait (the device keeps
-// the header and reports it done later), and a message whose way out the MIDI system could not
-// confirm (it may have been lost).
+// the header and reports it done later); a message whose way out could not be confirmed while the
+// MIDI system ran late (it may have been lost); and one the MIDI system lost while it kept time.
 inline constexpr MMRESULT MIDIERR_WIRETIMEOUT = 72;
 inline constexpr MMRESULT MIDIERR_UNCONFIRMED = 73;
+inline constexpr MMRESULT MIDIERR_LOST = 74;
 
 // Device number of the mapper: an output device that forwards to the first output device.
 inline constexpr std::uint32_t MIDI_MAPPER = 0xFFFFFFFF;

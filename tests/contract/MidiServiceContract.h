@@ -396,7 +396,7 @@ TYPED_TEST_P(MidiServiceContract, EveryResultCodeHasATextThatFits) {
             EXPECT_EQ(out, MMSYSERR_BADERRNUM) << code;
         }
     }
-    for (const MMRESULT code : {MIDIERR_WIRETIMEOUT, MIDIERR_UNCONFIRMED, MIDIERR_NODEVICE}) {
+    for (const MMRESULT code : {MIDIERR_WIRETIMEOUT, MIDIERR_UNCONFIRMED, MIDIERR_LOST}) {
         EXPECT_EQ(service.midiOutGetErrorText(code, text.data(), text.size()), MMSYSERR_NOERROR);
     }
     EXPECT_EQ(service.midiOutGetErrorText(MMSYSERR_ERROR, nullptr, 0), MMSYSERR_INVALPARAM);

@@ -48,7 +48,6 @@ function(zelton_add_jack_test)
   endif()
   list(POP_FRONT ARG_COMMAND program)
   if(TARGET ${program})
-    set_property(GLOBAL APPEND PROPERTY ZELTON_JACK_TEST_TARGETS ${program})
     set(program $<TARGET_FILE:${program}>)
   endif()
   add_test(NAME ${ARG_NAME}

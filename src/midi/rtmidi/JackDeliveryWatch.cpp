@@ -82,6 +82,7 @@ void JackDeliveryWatch::ExpectNext() {
 MMRESULT JackDeliveryWatch::Confirm(std::span<const std::uint8_t> sent) {
     const Passed expected{static_cast<std::uint32_t>(sent.size()), Hash(sent)};
     const std::uint64_t first = cycles_.load();
+    const unsigned xruns = xruns_.load();
     std::uint64_t cycles = first;
     Clock::time_point lastCycle = Clock::now();
     for (;;) {
@@ -102,7 +103,7 @@ MMRESULT JackDeliveryWatch::Confirm(std::span<const std::uint8_t> sent) {
             return MIDIERR_NODEVICE; // the server stopped running cycles
         }
         if (cycles - first > kConfirmCycles) {
-            return MIDIERR_UNCONFIRMED;
+            return xruns_.load() != xruns ? MIDIERR_UNCONFIRMED : MIDIERR_LOST;
         }
         std::this_thread::sleep_for(kPoll);
     }

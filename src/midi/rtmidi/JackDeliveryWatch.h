@@ -46,10 +46,10 @@ public:
     // Call before handing a message to RtMidi; then Confirm waits for exactly that message.
     void ExpectNext();
     // MMSYSERR_NOERROR once the message passed our port; MMSYSERR_ERROR when other bytes passed
-    // instead; MIDIERR_NODEVICE when the server went away or stopped; MIDIERR_UNCONFIRMED when
-    // cycles went on and the message never showed. On a server that runs late that may also mean
-    // that the watch itself was left out of the cycle that carried the message: it is reported
-    // all the same, since nothing here can tell the two apart.
+    // instead; MIDIERR_NODEVICE when the server went away or stopped. When cycles went on and the
+    // message never showed: MIDIERR_UNCONFIRMED if the server reported an xrun meanwhile (the
+    // watch itself may have been left out of the cycle that carried it, and nothing here can tell
+    // the two apart), MIDIERR_LOST if it kept time (then RtMidi dropped it).
     [[nodiscard]] MMRESULT Confirm(std::span<const std::uint8_t> sent);
 
     // Xruns the server has reported to this client so far.

@@ -38,7 +38,8 @@ public:
 };
 
 // A JACK server of this test's own, started and stopped with the fixture's scripts under one of
-// their fixed names; it comes back under the same name.
+// their fixed names; it comes back under the same name. Its state lives in the build tree, so
+// that a run that died leaves a server that the next run's start stops first.
 class OwnJackServer {
 public:
     OwnJackServer() = default;
@@ -48,7 +49,7 @@ public:
 
     [[nodiscard]] const std::string& Name() const { return name_; }
     [[nodiscard]] bool Start() {
-        std::vector<std::string> arguments = {state_.path().toStdString(),
+        std::vector<std::string> arguments = {ZELTON_JACK_OWN_STATE_DIR,
                                               std::to_string(ZELTON_JACK_RATE),
                                               std::to_string(ZELTON_JACK_PERIOD)};
         if (!name_.empty()) {
@@ -60,7 +61,7 @@ public:
             std::fprintf(stderr, "%s", started.err.c_str());
             return false;
         }
-        QFile file(state_.filePath(QStringLiteral("server-name")));
+        QFile file(QStringLiteral(ZELTON_JACK_OWN_STATE_DIR "/server-name"));
         if (!file.open(QIODevice::ReadOnly)) {
             return false;
         }
@@ -69,12 +70,11 @@ public:
     }
     // Returns once the server process has ended.
     [[nodiscard]] bool Stop() {
-        return test::RunProgram(ZELTON_JACK_STOP_SCRIPT, {state_.path().toStdString()}, 60s)
-                   .status == 0;
+        return test::RunProgram(ZELTON_JACK_STOP_SCRIPT, {ZELTON_JACK_OWN_STATE_DIR}, 60s).status ==
+               0;
     }
 
 private:
-    QTemporaryDir state_;
     std::string name_;
 };
 
