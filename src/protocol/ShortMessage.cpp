@@ -5,6 +5,18 @@ namespace {
 
 constexpr std::uint8_t kStatusBit = 0x80;
 constexpr std::uint8_t kSystemMessages = 0xF0;
+constexpr std::uint8_t kControlChange = 0xB0;
+constexpr std::uint8_t kProgramChange = 0xC0;
+constexpr unsigned kChannelMask = 0x0F;
+constexpr unsigned kDataMask = 0x7F;
+
+std::uint8_t Status(std::uint8_t kind, int channel) {
+    return static_cast<std::uint8_t>(kind | (static_cast<unsigned>(channel) & kChannelMask));
+}
+
+std::uint8_t Data(int value) {
+    return static_cast<std::uint8_t>(static_cast<unsigned>(value) & kDataMask);
+}
 
 } // namespace
 
@@ -43,6 +55,14 @@ int ShortMessageLength(std::uint8_t status) {
     default: // tune request, real-time messages and the undefined system statuses
         return 1;
     }
+}
+
+ShortMessage BuildControlChange(int channel, int controller, int value) {
+    return {Status(kControlChange, channel), Data(controller), Data(value)};
+}
+
+ShortMessage BuildProgramChange(int channel, int program) {
+    return {Status(kProgramChange, channel), Data(program), 0};
 }
 
 } // namespace zelton::protocol

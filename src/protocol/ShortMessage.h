@@ -19,4 +19,11 @@ struct ShortMessage {
 // byte and for the System Exclusive bytes 0xF0 and 0xF7, which never travel as a short message.
 [[nodiscard]] int ShortMessageLength(std::uint8_t status);
 
+// Channel messages; channel 0..15 (the channel shown minus 1), data bytes limited to 7 bits so
+// that none can pose as a status byte.
+// Control change 0xB0 + channel, controller, value.
+[[nodiscard]] ShortMessage BuildControlChange(int channel, int controller, int value);
+// Program change 0xC0 + channel, program; the second data byte is 0 and is not sent.
+[[nodiscard]] ShortMessage BuildProgramChange(int channel, int program);
+
 } // namespace zelton::protocol

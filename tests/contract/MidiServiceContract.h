@@ -169,6 +169,11 @@ protected:
         EXPECT_TRUE(bench_.ExcusedSendFailure(name, result)) << "send failed with " << result;
         return false;
     }
+    // Opens the output `name` and prepares `message` for it.
+    void OpenWithPrepared(const std::string& name, HMIDIOUT& handle, Header& message) {
+        ASSERT_EQ(OpenOut(handle, OutputId(name)), MMSYSERR_NOERROR);
+        ASSERT_EQ(Service().midiOutPrepareHeader(handle, &message, kHeaderSize), MMSYSERR_NOERROR);
+    }
     void ExpectDelivered(const std::string& name, const std::vector<Bytes>& expected) {
         const std::vector<std::string> faults = bench_.OutputFaults(name, expected);
         for (const std::string& fault : faults) {
@@ -345,9 +350,8 @@ TYPED_TEST_P(MidiServiceContract, ALongMessageThatCannotGoOutFailsAndStaysWithTh
         const std::string name = this->bench_.AddOutput();
         MidiService& service = this->Service();
         HMIDIOUT handle = kNoMidiOut;
-        ASSERT_EQ(this->OpenOut(handle, this->OutputId(name)), MMSYSERR_NOERROR);
         Header message(kParameter);
-        ASSERT_EQ(service.midiOutPrepareHeader(handle, &message, kHeaderSize), MMSYSERR_NOERROR);
+        ASSERT_NO_FATAL_FAILURE(this->OpenWithPrepared(name, handle, message));
         this->bench_.FailNextOnWire(MIDIERR_NODEVICE);
         EXPECT_EQ(service.midiOutLongMsg(handle, &message, kHeaderSize), MIDIERR_NODEVICE);
         EXPECT_EQ(message.Flags(), MHDR_PREPARED) << "back with the caller, not done";
@@ -364,9 +368,8 @@ TYPED_TEST_P(MidiServiceContract, ALongMessageLateToTheWireFailsAndStaysWithTheD
         const std::string name = this->bench_.AddOutput();
         MidiService& service = this->Service();
         HMIDIOUT handle = kNoMidiOut;
-        ASSERT_EQ(this->OpenOut(handle, this->OutputId(name)), MMSYSERR_NOERROR);
         Header message(kParameter);
-        ASSERT_EQ(service.midiOutPrepareHeader(handle, &message, kHeaderSize), MMSYSERR_NOERROR);
+        ASSERT_NO_FATAL_FAILURE(this->OpenWithPrepared(name, handle, message));
         this->bench_.StallWire(true);
         EXPECT_EQ(service.midiOutLongMsg(handle, &message, kHeaderSize), MIDIERR_WIRETIMEOUT);
         EXPECT_EQ(message.Flags(), MHDR_PREPARED | MHDR_INQUEUE) << "the device keeps it";

@@ -1,29 +1,12 @@
 #include "editor/sending/MessageSender.h"
 
 #include "protocol/ConverterMessage.h"
+#include "protocol/ShortMessage.h"
 
 #include <cstdint>
 #include <utility>
 
 namespace zelton::editor {
-
-namespace {
-
-constexpr std::uint8_t kControlChangeStatus = 0xB0;
-constexpr std::uint8_t kProgramChangeStatus = 0xC0;
-constexpr int kChannelMask = 0x0F;
-// A data byte with its top bit set would read as a status byte on the device.
-constexpr int kDataMask = 0x7F;
-
-std::uint8_t Status(std::uint8_t kind, int channel) {
-    return static_cast<std::uint8_t>(kind | (channel & kChannelMask));
-}
-
-std::uint8_t Data(int value) {
-    return static_cast<std::uint8_t>(value & kDataMask);
-}
-
-} // namespace
 
 MessageSender::MessageSender(OutputPort& port, std::function<bool()> realTimeChecked)
     : port_(port), realTimeChecked_(std::move(realTimeChecked)) {}
@@ -42,11 +25,15 @@ void MessageSender::SendParameterRT(int channel, int parameter, int value) {
 }
 
 void MessageSender::SendControlChange(int channel, int controller, int value) {
-    port_.PutShort(Status(kControlChangeStatus, channel), Data(controller), Data(value));
+    Send(protocol::BuildControlChange(channel, controller, value));
 }
 
 void MessageSender::SendProgramChange(int channel, int program) {
-    port_.PutShort(Status(kProgramChangeStatus, channel), Data(program), 0);
+    Send(protocol::BuildProgramChange(channel, program));
+}
+
+void MessageSender::Send(const protocol::ShortMessage& message) {
+    port_.PutShort(message.status, message.data1, message.data2);
 }
 
 } // namespace zelton::editor

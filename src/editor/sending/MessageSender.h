@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/sending/OutputPort.h"
+#include "protocol/ShortMessage.h"
 
 #include <functional>
 
@@ -26,6 +27,8 @@ public:
     [[nodiscard]] bool RealTimeChecked() const { return realTimeChecked_(); }
 
 private:
+    void Send(const protocol::ShortMessage& message);
+
     OutputPort& port_;
     std::function<bool()> realTimeChecked_;
 };

@@ -82,7 +82,7 @@ void JackDeliveryWatch::ExpectNext() {
 MMRESULT JackDeliveryWatch::Confirm(std::span<const std::uint8_t> sent) {
     const Passed expected{static_cast<std::uint32_t>(sent.size()), Hash(sent)};
     const std::uint64_t first = cycles_.load();
-    const unsigned xruns = xruns_.load();
+    const std::uint64_t skipped = skipped_.load();
     std::uint64_t cycles = first;
     Clock::time_point lastCycle = Clock::now();
     for (;;) {
@@ -103,7 +103,7 @@ MMRESULT JackDeliveryWatch::Confirm(std::span<const std::uint8_t> sent) {
             return MIDIERR_NODEVICE; // the server stopped running cycles
         }
         if (cycles - first > kConfirmCycles) {
-            return xruns_.load() != xruns ? MIDIERR_UNCONFIRMED : MIDIERR_LOST;
+            return skipped_.load() != skipped ? MIDIERR_UNCONFIRMED : MIDIERR_LOST;
         }
         std::this_thread::sleep_for(kPoll);
     }
@@ -111,6 +111,12 @@ MMRESULT JackDeliveryWatch::Confirm(std::span<const std::uint8_t> sent) {
 
 int JackDeliveryWatch::Process(jack_nframes_t frames, void* self) {
     auto* watch = static_cast<JackDeliveryWatch*>(self);
+    const jack_nframes_t cycleStart = jack_last_frame_time(watch->client_);
+    if (watch->running_ && cycleStart != watch->nextCycle_) {
+        watch->skipped_.fetch_add(1);
+    }
+    watch->running_ = true;
+    watch->nextCycle_ = cycleStart + frames;
     void* buffer = jack_port_get_buffer(watch->port_, frames);
     const std::uint32_t count = jack_midi_get_event_count(buffer);
     std::uint64_t written = watch->written_.load(std::memory_order_relaxed);

@@ -47,9 +47,9 @@ public:
     void ExpectNext();
     // MMSYSERR_NOERROR once the message passed our port; MMSYSERR_ERROR when other bytes passed
     // instead; MIDIERR_NODEVICE when the server went away or stopped. When cycles went on and the
-    // message never showed: MIDIERR_UNCONFIRMED if the server reported an xrun meanwhile (the
-    // watch itself may have been left out of the cycle that carried it, and nothing here can tell
-    // the two apart), MIDIERR_LOST if it kept time (then RtMidi dropped it).
+    // message never showed: MIDIERR_UNCONFIRMED if the server ran a cycle without the watch
+    // meanwhile (the message may have gone out in just that cycle: nothing here can tell),
+    // MIDIERR_LOST if the watch saw every cycle (then it never left RtMidi's client).
     [[nodiscard]] MMRESULT Confirm(std::span<const std::uint8_t> sent);
 
     // Xruns the server has reported to this client so far.
@@ -82,6 +82,10 @@ private:
     std::atomic<std::uint64_t> cycles_{0};
     std::atomic<bool> gone_{false};
     std::atomic<unsigned> xruns_{0};
+    // Cycles the server ran without the watch; the process callback alone keeps nextCycle_.
+    std::atomic<std::uint64_t> skipped_{0};
+    jack_nframes_t nextCycle_ = 0;
+    bool running_ = false;
     // Single producer (the process callback), single consumer (the sender, one message at a time).
     std::array<Passed, kRingSize> passed_{};
     std::atomic<std::uint64_t> written_{0};

@@ -7,6 +7,8 @@
 //   event FRAME HEX...                per arrival: JACK frame time and the bytes
 //   xrun FRAME                        per cycle the server ran late (about then, frame times
 //                                     do not follow the clock and events may be lost)
+//   skip FRAME                        per cycle the server left this client out (FRAME: its
+//                                     start); what arrived in it is lost to the sink
 //   xruns N                           at the end: how many there were
 // and exits 0 after N events (--count, 0 for no limit) or when standard input reaches its end
 // (then printing what arrived so far); 1 when the timeout (default 30 s) passes first, 2 when JACK
@@ -50,6 +52,10 @@ struct Sink {
     std::atomic<std::size_t> lost{0};
     std::atomic<unsigned> xruns{0};
     std::array<jack_nframes_t, 65536> xrunFrames{};
+    jack_nframes_t nextCycle = 0; // process thread only
+    bool running = false;         // process thread only
+    std::atomic<unsigned> skips{0};
+    std::array<jack_nframes_t, 65536> skipFrames{};
 };
 
 Sink sink; // the JACK callbacks reach it without allocation
@@ -57,6 +63,16 @@ Sink sink; // the JACK callbacks reach it without allocation
 int Process(jack_nframes_t frames, void*) {
     void* buffer = jack_port_get_buffer(sink.port, frames);
     const jack_nframes_t cycleStart = jack_last_frame_time(sink.client);
+    // A cycle that does not start where the last one ended was run without this client.
+    if (sink.running && cycleStart != sink.nextCycle) {
+        const unsigned index = sink.skips.load(std::memory_order_relaxed);
+        if (index < sink.skipFrames.size()) {
+            sink.skipFrames[index] = sink.nextCycle;
+        }
+        sink.skips.store(index + 1, std::memory_order_release);
+    }
+    sink.running = true;
+    sink.nextCycle = cycleStart + frames;
     const std::uint32_t count = jack_midi_get_event_count(buffer);
     bool any = false;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -170,6 +186,7 @@ int main(int argc, char** argv) {
         std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
     std::size_t printed = 0;
     unsigned xrunsPrinted = 0;
+    unsigned skipsPrinted = 0;
     int result = 1;
     bool inputOpen = true;
     for (;;) {
@@ -182,6 +199,11 @@ int main(int argc, char** argv) {
             Print(sink.ring[printed % kRingSize]);
         }
         const unsigned xruns = sink.xruns.load(std::memory_order_acquire);
+        const unsigned skips = sink.skips.load(std::memory_order_acquire);
+        for (; skipsPrinted < skips && skipsPrinted < sink.skipFrames.size(); ++skipsPrinted) {
+            std::printf("skip %u\n", sink.skipFrames[skipsPrinted]);
+            std::fflush(stdout);
+        }
         for (; xrunsPrinted < xruns && xrunsPrinted < sink.xrunFrames.size(); ++xrunsPrinted) {
             std::printf("xrun %u\n", sink.xrunFrames[xrunsPrinted]);
             std::fflush(stdout);

@@ -83,10 +83,10 @@ SinkReport JackSink::Collect(std::size_t events, std::chrono::milliseconds timeo
                 arrival.bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex, nullptr, 16)));
             }
             report.arrivals.push_back(std::move(arrival));
-        } else if (word == "xrun") {
+        } else if (word == "xrun" || word == "skip") {
             std::uint32_t frame = 0;
             words >> frame;
-            report.xrunFrames.push_back(frame);
+            (word == "xrun" ? report.xrunFrames : report.skipFrames).push_back(frame);
         }
     }
     report.errors = process_.Errors();
@@ -178,7 +178,8 @@ bool XrunBetween(const std::vector<std::uint32_t>& xrunFrames, std::uint32_t fro
 Delivery CheckDelivery(const std::vector<Bytes>& expected, const std::vector<Bytes>& arrived,
                        const std::vector<std::uint32_t>& arrivalFrames,
                        const std::vector<std::uint32_t>& expectedFrames,
-                       const std::vector<std::uint32_t>& xrunFrames, std::uint32_t slack) {
+                       const std::vector<std::uint32_t>& xrunFrames, std::uint32_t slack,
+                       const std::vector<std::uint32_t>* skipFrames, std::uint32_t period) {
     Delivery delivery;
     std::vector<bool> arrivedAt(expected.size(), false);
     // Frame of the arrival that matched each expected message.
@@ -236,15 +237,31 @@ Delivery CheckDelivery(const std::vector<Bytes>& expected, const std::vector<Byt
                 excuse = x;
             }
         }
+        std::optional<std::uint32_t> skipped;
+        if (skipFrames != nullptr) {
+            for (const std::uint32_t skip : *skipFrames) {
+                const bool afterFrom =
+                    from == kNoFrame || Since(skip, from) >= -static_cast<std::int64_t>(period);
+                const bool beforeTo = to == kNoFrame || Since(skip, to) <= 0;
+                if (!skipped && afterFrom && beforeTo) {
+                    skipped = skip;
+                }
+            }
+        }
         const std::string message = "message " + std::to_string(i) + " (" + Hex(expected[i]) + ")";
-        if (excuse) {
+        if (excuse && (skipFrames == nullptr || skipped)) {
             used[*excuse] = true;
-            delivery.excused.push_back(message + " lost; the server reported an xrun at frame " +
-                                       std::to_string(xrunFrames[*excuse]) +
-                                       " between its neighbours");
+            delivery.excused.push_back(
+                message + " lost; the server reported an xrun at frame " +
+                std::to_string(xrunFrames[*excuse]) + " between its neighbours" +
+                (skipped ? " and ran the cycle at frame " + std::to_string(*skipped) +
+                               " without the receiver"
+                         : std::string()));
         } else {
-            delivery.faults.push_back(message + " is missing, and no xrun was reported between its "
-                                                "neighbours");
+            delivery.faults.push_back(
+                message + " is missing, and the server " +
+                (excuse ? "ran every cycle with the receiver" : "reported no xrun") +
+                " between its neighbours");
         }
     }
     return delivery;
@@ -259,7 +276,7 @@ Delivery CheckDelivery(const std::vector<Bytes>& expected, const SinkReport& rep
         frames.push_back(arrival.frame);
     }
     return CheckDelivery(expected, arrived, frames, {}, report.xrunFrames,
-                         kXrunSlackPeriods * period);
+                         kXrunSlackPeriods * period, &report.skipFrames, period);
 }
 
 } // namespace zelton::test

@@ -4,7 +4,10 @@
 // The rule for judging: wrong, duplicated or reordered bytes fail at once. A missing message is
 // excused only when the JACK server reported an xrun between the neighbouring arrivals (a
 // non-realtime server on a busy machine runs late, and the events of a late cycle may be lost),
-// at most one message per xrun; every excused message is printed in the test's output.
+// at most one message per xrun; every excused message is printed in the test's output. Where the
+// receiver can tell (the sink), the server must also have run a cycle without it between the
+// neighbours: on a busy machine the dummy server reports an xrun every few milliseconds, often
+// for a cycle that merely started late, so an xrun alone would excuse almost any loss.
 
 #include "ChildProcess.h"
 
@@ -18,10 +21,11 @@ namespace zelton::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The server tells a client of an xrun a little after the late cycle (its notification thread
-// runs when it is scheduled); an xrun reported up to this many periods outside a window still
-// counts as inside it.
-inline constexpr std::uint32_t kXrunSlackPeriods = 16;
+// The server tells a client of an xrun after the late cycle, when its notification thread gets to
+// run: on a loaded machine that was seen to take 20 periods. An xrun reported up to this many
+// periods outside a window still counts as inside it; the cycle the receiver was left out of,
+// which it knows exactly, keeps the excuse tied to the loss.
+inline constexpr std::uint32_t kXrunSlackPeriods = 48;
 
 struct SinkArrival {
     std::uint32_t frame = 0; // JACK frame time
@@ -31,6 +35,7 @@ struct SinkArrival {
 struct SinkReport {
     std::vector<SinkArrival> arrivals;
     std::vector<std::uint32_t> xrunFrames; // about when the server reported each xrun
+    std::vector<std::uint32_t> skipFrames; // cycles the server ran without the sink
     bool finished = false;                 // ended by itself, having seen the count of events
     std::string errors;                    // what it wrote on standard error
 };
@@ -105,12 +110,14 @@ struct Delivery {
 // `expectedFrames` (one per expected message, when the sender knows when each went out) place
 // a missing message between its neighbours; `xrunFrames` are the xruns that may excuse it;
 // `slack` widens each window for an xrun reported a little late.
-[[nodiscard]] Delivery CheckDelivery(const std::vector<Bytes>& expected,
-                                     const std::vector<Bytes>& arrived,
-                                     const std::vector<std::uint32_t>& arrivalFrames,
-                                     const std::vector<std::uint32_t>& expectedFrames,
-                                     const std::vector<std::uint32_t>& xrunFrames,
-                                     std::uint32_t slack);
+// `skipFrames`, when given, are the cycles the receiver was left out of; one must lie between
+// the neighbours (within `period`) too.
+[[nodiscard]] Delivery
+CheckDelivery(const std::vector<Bytes>& expected, const std::vector<Bytes>& arrived,
+              const std::vector<std::uint32_t>& arrivalFrames,
+              const std::vector<std::uint32_t>& expectedFrames,
+              const std::vector<std::uint32_t>& xrunFrames, std::uint32_t slack,
+              const std::vector<std::uint32_t>* skipFrames = nullptr, std::uint32_t period = 0);
 // The sink's report against the expected messages.
 [[nodiscard]] Delivery CheckDelivery(const std::vector<Bytes>& expected, const SinkReport& report,
                                      unsigned period);
