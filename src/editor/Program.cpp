@@ -2,10 +2,12 @@
 
 #include "editor/EditorApplication.h"
 #include "editor/MessagePresenter.h"
+#include "editor/PresetFileLock.h"
 #include "editor/SettingsStore.h"
 #include "editor/TForm1.h"
 #include "editor/TForm10.h"
 #include "editor/TForm2.h"
+#include "editor/TerminationSignals.h"
 #include "editor/TopLevelError.h"
 #include "midi/rtmidi/SystemMidiService.h"
 #include "preset/TsnParam.h"
@@ -31,10 +33,35 @@ int ReportNoPresetStore() {
     return EXIT_FAILURE;
 }
 
+int ReportPresetsInUse(const QString& presetFile) {
+    (void)Presenter().Show({PresetsInUseText(presetFile), QCoreApplication::applicationName(),
+                            MessageIcon::Warning, MessageButtons::Ok});
+    return EXIT_FAILURE;
+}
+
 int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& paths) {
+    // Before anything is read, opened or sent: a second editor on the same presets ends here.
+    const PresetFileLock lock(paths);
+    if (lock.Result() == PresetFileLock::Outcome::HeldByAnotherEditor) {
+        return ReportPresetsInUse(lock.PresetFile());
+    }
+
+    // From here a polite signal closes the window as its close box does. One that comes while
+    // the window starts (in a message box of the start) ends that box, and the close follows as
+    // soon as the window is there.
+    std::unique_ptr<TForm1> form1;
+    bool closeRequested = false;
+    const TerminationSignals politeEnd([&form1, &closeRequested] {
+        closeRequested = true;
+        if (form1) {
+            form1->RequestClose();
+        } else {
+            QCoreApplication::exit(EXIT_SUCCESS);
+        }
+    });
+
     // A port that cannot even be created (its device cannot be queried) leaves no main window:
     // the error is shown and the program ends.
-    std::unique_ptr<TForm1> form1;
     try {
         form1 = std::make_unique<TForm1>(store, service, paths);
     } catch (...) {
@@ -44,6 +71,15 @@ int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& pa
     TForm2 form2(form1->LayoutFont(), form1.get());
     TForm10 form10(form1->LayoutFont(), form1.get());
     form1->AttachWindows(form2, form10);
+    // A logout through the session manager closes the window as its close box does.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, form1.get(),
+                     [&form1] { form1->RequestClose(); });
+    if (closeRequested) {
+        form1->RequestClose();
+    }
+    if (form1->HasClosed()) {
+        return EXIT_SUCCESS;
+    }
     form1->show();
     return QApplication::exec();
 }
