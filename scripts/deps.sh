@@ -9,7 +9,7 @@ packages=(
   librtmidi-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   jackd2 libjack-jackd2-dev
-  xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra
+  xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra tesseract-ocr
   "$@"
 )
 

@@ -204,18 +204,18 @@ TEST_F(EditorKeepsPresetsTest, ASecondEditorOnTheSamePresetsSaysSoAndEndsWithout
     EXPECT_FALSE(QFile::exists(install_.SettingsFile())) << "the second editor wrote settings";
     EXPECT_FALSE(QFile::exists(install_.UserPresetFile()));
 
-    // Only the first editor's patch-bay set-up reached the device.
+    // A killed editor leaves its lock behind; the next start takes it over.
     first_.kill();
     ASSERT_TRUE(first_.waitForFinished(20000));
-    const test::SinkReport report = sink_.Finish(1s);
-    EXPECT_LE(report.arrivals.size(), 2U) << "the second editor sent to the device";
-
     const QString thirdWindow = StartEditor(second_);
-    EXPECT_FALSE(thirdWindow.isEmpty()) << "the lock of a killed editor was not taken over";
-    if (!thirdWindow.isEmpty()) {
-        CloseWindow(second_, thirdWindow);
-        ExpectEndedNormally(second_, 0);
-    }
+    ASSERT_FALSE(thirdWindow.isEmpty()) << "the lock of a killed editor was not taken over";
+    CloseWindow(second_, thirdWindow);
+    ExpectEndedNormally(second_, 0);
+
+    // The device got the patch-bay set-up of the first and the third editor only (the dummy
+    // JACK server may drop one now and then, never add one).
+    const test::SinkReport report = sink_.Finish(1s);
+    EXPECT_LE(report.arrivals.size(), 4U) << "the second editor sent to the device";
 }
 
 struct SpecialFile {
