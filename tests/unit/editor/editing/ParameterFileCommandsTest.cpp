@@ -76,6 +76,9 @@ protected:
         dialogs.answers.push_back(answer);
         commands.SaveParameterFile();
     }
+    // Saves in a child process running as "nobody": kChildAsExpected when the save said it could
+    // not write.
+    int SaveAsNobodyExpectingTheWriteError(const fs::path& chosen);
     void Load(const std::optional<fs::path>& answer) {
         dialogs.answers.push_back(answer);
         commands.LoadParameterFile();
@@ -168,25 +171,29 @@ constexpr fs::perms kReadAndEnter = fs::perms::owner_read | fs::perms::owner_exe
                                     fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec;
 
+int ParameterFileCommandsTest::SaveAsNobodyExpectingTheWriteError(const fs::path& chosen) {
+    return ExitStatusOfUnprivilegedChild([this, &chosen] {
+        Save(chosen);
+        return dialogs.errors == std::vector<std::string>{kWriteError} ? kChildAsExpected
+                                                                       : kChildSawOtherwise;
+    });
+}
+
 TEST_F(ParameterFileCommandsTest, ReadOnlyDirectoryGivesTheWriteErrorAndKeepsTheFile) {
     WriteBytes(dir / "test.ZN3", {'o', 'l', 'd'});
     fs::permissions(dir / "test.ZN3",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir.path(), kReadAndEnter);
 
-    const int status = ExitStatusOfUnprivilegedChild([this] {
-        Save(dir / "test");
-        return dialogs.errors == std::vector<std::string>{kWriteError} ? kChildAsExpected
-                                                                       : kChildSawOtherwise;
-    });
+    const int status = SaveAsNobodyExpectingTheWriteError(dir / "test");
 
     EXPECT_EQ(status, kChildAsExpected);
     EXPECT_EQ(ReadBytes(dir / "test.ZN3"), (ByteVector{'o', 'l', 'd'}));
     EXPECT_FALSE(fs::exists(dir / "test.BAK"));
 }
 
-// A write-protected file whose backup exists already: the Part's plain write would fail on it, so
-// the save says so and the file stays as it was.
+// A write-protected file whose backup exists already: a plain open for writing would fail on it,
+// so the save says so and the file stays as it was.
 TEST_F(ParameterFileCommandsTest, AWriteProtectedFileThatCannotBeBackedUpGivesTheWriteError) {
     constexpr uid_t kNobody = 65534;
     WriteBytes(dir / "test.ZN3", {'o', 'l', 'd'});
@@ -196,11 +203,7 @@ TEST_F(ParameterFileCommandsTest, AWriteProtectedFileThatCannotBeBackedUpGivesTh
     }
     fs::permissions(dir / "test.ZN3", fs::perms::owner_read);
 
-    const int status = ExitStatusOfUnprivilegedChild([this] {
-        Save(dir / "test");
-        return dialogs.errors == std::vector<std::string>{kWriteError} ? kChildAsExpected
-                                                                       : kChildSawOtherwise;
-    });
+    const int status = SaveAsNobodyExpectingTheWriteError(dir / "test");
     EXPECT_EQ(status, kChildAsExpected);
     EXPECT_EQ(ReadBytes(dir / "test.ZN3"), (ByteVector{'o', 'l', 'd'}));
     EXPECT_EQ(ReadBytes(dir / "test.BAK"), (ByteVector{'b', 'a', 'k'}));
