@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTimer>
+#include <QtGui/private/qguiapplication_p.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -446,6 +448,34 @@ TEST_F(StartupTest, ASecondEditorOnTheSamePresetsSaysSoAndTouchesNothing) {
     EXPECT_TRUE(service_.CallSequence().empty()) << "the second editor used the MIDI service";
     EXPECT_FALSE(QFileInfo::exists(UserSettingsFile()));
     EXPECT_EQ(store_->Preset(0), kStartPreset) << "the second editor read the presets";
+}
+
+// A logout through the session manager: Qt asks the application to commit its data (the very call
+// its platform session manager makes), and the editor closes as after its close box.
+TEST_F(StartupTest, TheSessionManagersRequestRunsTheSameCloseAsTheCloseBox) {
+    AddTwoDevicesEach();
+    store_ = std::make_unique<TsnParam>();
+    bool closedAtOnce = false;
+    QTimer::singleShot(0, [this, &closedAtOnce] {
+        store_->SetByte(1, 3, 42);
+        QGuiApplicationPrivate::instance()->commitData();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* form = qobject_cast<TForm1*>(window)) {
+                closedAtOnce = form->HasClosed();
+                form->close(); // ends the test's loop whatever happened
+            }
+        }
+    });
+    EXPECT_EQ(RunEditor(*store_, service_, paths_), EXIT_SUCCESS);
+    EXPECT_TRUE(closedAtOnce) << "the request did not close the window";
+    const Bytes written = ReadFile(QDir(programDirectory_.path()).filePath("zelton.par"));
+    ASSERT_EQ(written.size(), 68U);
+    EXPECT_EQ(written[17 + 3], 42);
+    const auto settings = OpenUserSettings();
+    EXPECT_TRUE(ReadSettings(*settings).Complete());
+    EXPECT_FALSE(service_.IsOutputOpen(0));
+    EXPECT_FALSE(service_.IsInputOpen(0));
+    EXPECT_TRUE(Shown().empty());
 }
 
 // The self-pipe: a signal raised on this thread reaches the close through the event loop, not
