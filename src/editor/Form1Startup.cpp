@@ -165,7 +165,8 @@ void TForm1::LoadPresetFile() {
 }
 
 void TForm1::SavePresetFile() {
-    // Nothing is reported, as at every close before: the presets stay in the window.
+    // A failure is not reported: the close never said anything about the preset file, and the
+    // periodic save must not bring up a box in the middle of a drag.
     (void)WritePresetFile(store_, paths_);
 }
 

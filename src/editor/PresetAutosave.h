@@ -25,7 +25,6 @@ public:
     void Edited();
     // No write is pending any more: the close writes the presets itself.
     void Stop();
-    [[nodiscard]] bool Pending() const { return timer_.isActive(); }
 
 private:
     QTimer timer_;
