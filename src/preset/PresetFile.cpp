@@ -78,16 +78,6 @@ std::error_code KindError(mode_t mode) {
     return std::make_error_code(std::errc::not_supported);
 }
 
-// Looks at what a path names (links followed) without opening it. A missing file is left to the
-// open that follows, which reports it.
-bool IsRegularOrMissing(const fs::path& path, std::error_code& error) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return true;
-    error = KindError(info.st_mode);
-    return !error;
-}
-
 void SyncDirectory(const fs::path& directory) {
     // Makes the rename itself durable; a failure here does not undo a successful replacement.
     const FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -100,7 +90,8 @@ void SyncDirectory(const fs::path& directory) {
 std::vector<std::uint8_t> ReadFilePrefix(const fs::path& path, std::size_t maxBytes,
                                          std::error_code& error) {
     error.clear();
-    if (!IsRegularOrMissing(path, error))
+    error = NotARegularFile(path);
+    if (error)
         return {};
     // Non-blocking as well, so that a FIFO put in the file's place since the look above cannot
     // hang the caller.
@@ -134,6 +125,14 @@ std::vector<std::uint8_t> ReadFilePrefix(const fs::path& path, std::size_t maxBy
     }
     bytes.resize(done);
     return bytes;
+}
+
+std::error_code NotARegularFile(const fs::path& path) {
+    struct stat info {};
+    // A missing file is left to the open or the write that follows, which reports it.
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return KindError(info.st_mode);
 }
 
 fs::path FollowLinks(const fs::path& path, std::error_code& error) {

@@ -31,6 +31,11 @@ ReadFilePrefix(const std::filesystem::path& path, std::size_t maxBytes, std::err
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path,
                                        std::span<const std::uint8_t> bytes, std::error_code& error);
 
+// Why a path (links followed) cannot be read or replaced as a file, looked at without opening it:
+// nothing for a regular file or a missing one, is_a_directory, or not_supported for a FIFO, a
+// device or a socket.
+[[nodiscard]] std::error_code NotARegularFile(const std::filesystem::path& path);
+
 // The path that `path` names once every symbolic link on the way is followed; `path` itself when
 // it is no link. A link that leads nowhere gives the path it would create.
 [[nodiscard]] std::filesystem::path FollowLinks(const std::filesystem::path& path,

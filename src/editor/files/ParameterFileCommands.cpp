@@ -16,15 +16,6 @@ constexpr int kFirstFilter = 1; // the "*.ZN3" filter
 
 namespace fs = std::filesystem;
 
-// The only kind of file a save replaces: a FIFO, a device or a directory of the chosen name is
-// neither moved aside nor written.
-bool IsRegularOrMissing(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    return status.type() == fs::file_type::not_found ||
-           (!error && status.type() == fs::file_type::regular);
-}
-
 } // namespace
 
 ParameterFileCommands::ParameterFileCommands(TsnParam& store, FileDialogs& dialogs,
@@ -45,7 +36,9 @@ void ParameterFileCommands::SaveParameterFile() {
     // own base name: the links stay and lead to the new content.
     std::error_code error;
     const fs::path file = FollowLinks(chosenTarget.target, error);
-    if (error || !IsRegularOrMissing(file)) {
+    // Only a regular file is moved aside and replaced: a FIFO, a device or a directory of the
+    // chosen name stays as it is.
+    if (error || NotARegularFile(file)) {
         dialogs_.ShowError(kWriteFileError, kFileErrorCaption);
         return;
     }

@@ -158,6 +158,25 @@ TEST_F(EditorKeepsPresetsTest, PoliteSignalsRunTheSameCloseAsTheCloseBox) {
     }
 }
 
+// A signal that comes while a message box of the start is up (here the remembered output device
+// is gone) ends the box, and the close runs as soon as the window is there.
+TEST_F(EditorKeepsPresetsTest, APoliteSignalDuringAMessageBoxOfTheStartStillRunsTheClose) {
+    QDir().mkpath(QFileInfo(install_.SettingsFile()).absolutePath());
+    QFile settings(install_.SettingsFile());
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nPX=71\nPY=108\nRTparam=0\nktz2merge=0\nktz2start=1\nktz2Input=2\n"
+                   "midiIN=0\nmidiOUT=5\nFimrware=0\n");
+    settings.close();
+    const QString box = StartEditor(first_, kBoxTitle);
+    ASSERT_FALSE(box.isEmpty()) << "no message box at the start";
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(first_.processId()), SIGTERM), 0);
+    ASSERT_TRUE(first_.waitForFinished(20000)) << "the editor did not end after the signal";
+    ExpectEndedNormally(first_, 0);
+    EXPECT_EQ(Contents(install_.PresetFile()).size(), 68) << "the presets were not written";
+    EXPECT_TRUE(Settings().Complete());
+}
+
 // An edit reaches the disk within about a second, with the window still open: a kill then (a
 // crash, a power cut) loses nothing that was made before.
 TEST_F(EditorKeepsPresetsTest, AnEditIsOnTheDiskWithinASecondWithoutAClose) {
