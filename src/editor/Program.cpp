@@ -1,7 +1,9 @@
 #include "editor/Program.h"
 
+#include "editor/CommandLine.h"
 #include "editor/EditorApplication.h"
 #include "editor/MessagePresenter.h"
+#include "editor/Pictures.h"
 #include "editor/PresetFileLock.h"
 #include "editor/SettingsStore.h"
 #include "editor/TForm1.h"
@@ -11,11 +13,14 @@
 #include "editor/TopLevelError.h"
 #include "midi/rtmidi/SystemMidiService.h"
 #include "preset/TsnParam.h"
+#include "project/ProjectInfo.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 #include <cstdlib>
+#include <iostream>
 #include <new>
+#include <span>
 
 namespace zelton::editor {
 
@@ -85,9 +90,18 @@ int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& pa
 }
 
 int EditorMain(int argc, char** argv, const std::function<void(QApplication&)>& beforeWindows) {
+    const std::span<const char* const> words(argv, static_cast<std::size_t>(argc));
+    if (const auto status =
+            AnswerInformationRequest(words.subspan(words.empty() ? 0 : 1), std::cout, std::cerr)) {
+        return *status;
+    }
     std::unique_ptr<TsnParam> store = CreatePresetStore();
     EditorApplication app(argc, argv);
     QApplication::setOrganizationName(kSettingsOrganisation);
+    // Lets a Wayland desktop match the window with the desktop entry (its name and icon).
+    QGuiApplication::setDesktopFileName(
+        QString::fromLatin1(kApplicationId.data(), static_cast<qsizetype>(kApplicationId.size())));
+    QApplication::setWindowIcon(ApplicationIcon());
     // One style everywhere: the windows are laid out in pixels.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (!store) {

@@ -37,8 +37,9 @@ struct EditorPaths;
 // on the same preset file.
 [[nodiscard]] int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& paths);
 
-// The whole program as main() runs it: store, application (title = the program's file name),
-// system MIDI service, windows, message loop. `beforeWindows` runs once the application exists;
+// The whole program as main() runs it: --help and --version answered before anything else (no
+// display needed); otherwise store, application (title = the program's file name), system MIDI
+// service, windows, message loop. `beforeWindows` runs once the application exists;
 // tools that time the start use it to watch the program.
 int EditorMain(int argc, char** argv, const std::function<void(QApplication&)>& beforeWindows = {});
 
