@@ -61,7 +61,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     }
     argv.push_back(nullptr);
     const int spawned =
-        ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+        ::posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

@@ -1,5 +1,5 @@
 #pragma once
-// A helper program run by a test: started with posix_spawn (no fork of a process whose threads
+// A helper program run by a test: started with posix_spawnp (no fork of a process whose threads
 // ThreadSanitizer watches), standard input, output and error on pipes, every wait bounded.
 
 #include <chrono>
