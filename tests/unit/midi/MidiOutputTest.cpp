@@ -323,6 +323,38 @@ TEST_F(MidiOutputTest, PutLongFailuresRaiseAndReleaseTheCopy) {
     EXPECT_TRUE(service_.WireMessages(zelton_).empty());
 }
 
+TEST_F(MidiOutputTest, AMessageTheDeviceCouldNotPutOnTheWireFailsAndIsReleased) {
+    OpenZelton();
+    // The device went away after the message was queued: no done report will come.
+    service_.FailOnWire(MIDIERR_NODEVICE);
+    EXPECT_EQ(RaisedText([&] { port_.PutLong(kParameterMessage.data(), 8); }),
+              Text(MIDIERR_NODEVICE));
+    EXPECT_EQ(port_.LastResult(), MIDIERR_NODEVICE);
+    EXPECT_EQ(port_.PendingLongMessages(), 0U);
+    EXPECT_EQ(service_.CallSequence(), (std::vector<Call>{Call::OutPrepareHeader, Call::OutLongMsg,
+                                                          Call::OutUnprepareHeader}));
+    EXPECT_TRUE(port_.Close());
+    EXPECT_TRUE(service_.WireMessages(zelton_).empty());
+}
+
+TEST_F(MidiOutputTest, AMessageLateToTheWireFailsWithItsOwnTextAndStaysWithTheDevice) {
+    OpenZelton();
+    service_.StallWire(true);
+    EXPECT_EQ(RaisedText([&] { port_.PutLong(kParameterMessage.data(), 8); }),
+              Text(MIDIERR_WIRETIMEOUT));
+    EXPECT_EQ(port_.LastResult(), MIDIERR_WIRETIMEOUT);
+    // The device still holds the header: the copy stays, and nothing unprepares it.
+    EXPECT_EQ(port_.PendingLongMessages(), 1U);
+    EXPECT_EQ(service_.CallSequence(),
+              (std::vector<Call>{Call::OutPrepareHeader, Call::OutLongMsg}));
+
+    service_.StallWire(false);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return port_.PendingLongMessages() == 0; }));
+    EXPECT_EQ(service_.WireMessages(zelton_), std::vector<Bytes>{kParameterMessage});
+    EXPECT_EQ(service_.CountCalls(Call::OutUnprepareHeader), 1U);
+    EXPECT_TRUE(port_.Close());
+}
+
 TEST_F(MidiOutputTest, PutLongOnAClosedPortOrWithoutBytesIsRefused) {
     EXPECT_EQ(RaisedText([&] { port_.PutLong(kParameterMessage.data(), 8); }),
               Text(MMSYSERR_INVALHANDLE));
