@@ -57,8 +57,23 @@ bool JackDeliveryWatch::Follow(const std::string& destination, const std::string
         return false;
     }
     // The connections just made join the graph at a later cycle; a message sent before that
-    // would be lost.
-    return WaitForCycle() == MMSYSERR_NOERROR;
+    // would be lost. A server that has just changed its graph also tends to run a few cycles
+    // without some clients: wait until the watch has seen a run of whole cycles (or give up on
+    // that after a while and let each message be judged as it goes).
+    if (WaitForCycle() != MMSYSERR_NOERROR) {
+        return false;
+    }
+    const Clock::time_point deadline = Clock::now() + kCycleWait;
+    std::uint64_t skipped = skipped_.load();
+    std::uint64_t since = cycles_.load();
+    while (cycles_.load() < since + kSettleCycles && Clock::now() < deadline && !gone_.load()) {
+        if (const std::uint64_t now = skipped_.load(); now != skipped) {
+            skipped = now;
+            since = cycles_.load();
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    return !gone_.load();
 }
 
 MMRESULT JackDeliveryWatch::WaitForCycle() const {

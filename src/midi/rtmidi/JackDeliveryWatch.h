@@ -62,6 +62,8 @@ private:
     // A message is written into the graph at RtMidi's next cycle; after this many cycles of ours
     // it is not coming.
     static constexpr std::uint64_t kConfirmCycles = 32;
+    // Whole cycles in a row after which a graph just changed counts as settled.
+    static constexpr std::uint64_t kSettleCycles = 8;
     static constexpr std::size_t kRingSize = 256;
 
     // A message that passed: its length and a hash of all its bytes.
