@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
-# with warnings as errors, and the MIDI tests once more under ThreadSanitizer.
+# with warnings as errors, and the MIDI tests once more under ThreadSanitizer. The tests through a
+# kernel sequencer boot a small guest, which needs /dev/kvm: without it they are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,4 +29,9 @@ cmake --build build/tsan -j "$jobs" --target zelton_midi_tests zelton_editing_po
 
 configure build/asan "-DZELTON_SANITIZE=address;undefined"
 cmake --build build/asan -j "$jobs"
-(cd build/asan && ctest --output-on-failure -j "$jobs")
+if [[ -e /dev/kvm ]]; then
+  (cd build/asan && ctest --output-on-failure -j "$jobs")
+else
+  echo "test: no /dev/kvm here: the tests through the kernel sequencer guest (label guest) are skipped"
+  (cd build/asan && ctest --output-on-failure -j "$jobs" -LE guest)
+fi

@@ -1,0 +1,151 @@
+// zelton-preset ports and send through a real kernel sequencer: the converter, played by
+// zelton-alsa-sink (and by the cable of a raw MIDI device), must receive exactly the 17
+// messages of the preset, in order, at least 5 ms apart. Runs inside the test guest.
+//
+// The sink's times are the kernel's, taken when each message entered its port, so a busy
+// machine can only make the gaps longer: no run is excused.
+
+#include "AlsaTestSupport.h"
+#include "JackTestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace zelton {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kMessages = 17;
+constexpr std::uint32_t kPauseUs = 5000;
+
+// A preset whose bytes all differ, on channel 4 (byte 0 = 3).
+constexpr std::array<std::uint8_t, kMessages> kPreset = {3,  36, 7,  74, 1,    255,  11,   64,  65,
+                                                         66, 20, 24, 3,  0x41, 0x1F, 0xEE, 0x0F};
+
+// The converter's parameter message for byte i, written out here rather than taken from the
+// code under test.
+Bytes ExpectedMessage(int i) {
+    const std::uint8_t value = kPreset[static_cast<std::size_t>(i)];
+    return {0xF0,
+            0x70,
+            0x7D,
+            kPreset[0],
+            static_cast<std::uint8_t>(35 + i),
+            static_cast<std::uint8_t>(value >> 4),
+            static_cast<std::uint8_t>(value & 0x0F),
+            0xF7};
+}
+
+class SendPresetThroughAlsa : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::HasVirmidiCard())
+            << "no kernel sequencer with the virmidi card: this test runs inside the guest";
+        ASSERT_TRUE(directory_.isValid());
+        file_ = directory_.filePath("preset.ZN3");
+        QFile out(file_);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(reinterpret_cast<const char*>(kPreset.data()), kMessages), kMessages);
+    }
+
+    QTemporaryDir directory_;
+    QString file_;
+};
+
+TEST_F(SendPresetThroughAlsa, PortsListsTheSequencersDevicesByName) {
+    test::JackSink sink(ZELTON_ALSA_SINK_PROGRAM, QString("zelton-sink-%1").arg(::getpid()));
+    ASSERT_TRUE(sink.Start(0, 20s));
+    const auto ports = test::RunProgram(ZELTON_PRESET_PROGRAM, {"ports"}, 30s);
+    ASSERT_EQ(ports.status, 0) << ports.err;
+    EXPECT_EQ(ports.err, "");
+    // Kernel ports first, in the order of their clients, then the sink; no address anywhere.
+    const std::string expected = "0 Midi Through:Midi Through Port-0\n"
+                                 "1 " +
+                                 test::VirmidiPortName(0) +
+                                 "\n"
+                                 "2 " +
+                                 test::VirmidiPortName(1) +
+                                 "\n"
+                                 "3 " +
+                                 test::VirmidiPortName(2) +
+                                 "\n"
+                                 "4 " +
+                                 test::VirmidiPortName(3) +
+                                 "\n"
+                                 "5 " +
+                                 sink.PortName() + "\n";
+    EXPECT_EQ(ports.out, expected);
+    static_cast<void>(sink.Finish(5s));
+}
+
+TEST_F(SendPresetThroughAlsa, TheConverterGetsTheSeventeenMessagesInOrderPaced) {
+    test::JackSink sink(ZELTON_ALSA_SINK_PROGRAM, QString("zelton-sink-%1").arg(::getpid()));
+    ASSERT_TRUE(sink.Start(kMessages, 20s));
+    const auto send =
+        test::RunProgram(ZELTON_PRESET_PROGRAM,
+                         {"send", file_, "--port", QString::fromStdString(sink.PortName())}, 30s);
+    ASSERT_EQ(send.status, 0) << send.err;
+    EXPECT_EQ(send.err, "");
+
+    const test::SinkReport report = sink.Finish(5s);
+    ASSERT_EQ(report.arrivals.size(), static_cast<std::size_t>(kMessages)) << report.errors;
+    std::uint32_t shortest = UINT32_MAX;
+    for (int i = 0; i < kMessages; ++i) {
+        const test::SinkArrival& arrival = report.arrivals[static_cast<std::size_t>(i)];
+        EXPECT_EQ(arrival.bytes, ExpectedMessage(i)) << "message " << i;
+        if (i > 0) {
+            shortest = std::min(
+                shortest, arrival.frame - report.arrivals[static_cast<std::size_t>(i) - 1].frame);
+        }
+    }
+    const std::uint32_t span = report.arrivals.back().frame - report.arrivals.front().frame;
+    EXPECT_GE(shortest, kPauseUs);
+    std::printf("17 messages in order; span %.2f ms, shortest gap %.2f ms\n", span / 1000.0,
+                shortest / 1000.0);
+}
+
+TEST_F(SendPresetThroughAlsa, ARawMidiDevicesCableCarriesThePresetAndNothingElse) {
+    test::RawMidiDevice cable(0);
+    ASSERT_TRUE(cable.IsOpen());
+    const auto send =
+        test::RunProgram(ZELTON_PRESET_PROGRAM,
+                         {"send", file_, "--port", QString::fromStdString(test::VirmidiPortName(0)),
+                          "--channel", "16"},
+                         30s);
+    ASSERT_EQ(send.status, 0) << send.err;
+    Bytes expected;
+    for (int i = 0; i < kMessages; ++i) {
+        Bytes message = ExpectedMessage(i);
+        message[3] = 15; // channel 16
+        expected.insert(expected.end(), message.begin(), message.end());
+    }
+    EXPECT_EQ(cable.Read(expected.size() + 1, 2s), expected);
+}
+
+TEST_F(SendPresetThroughAlsa, ANameNoDeviceHasIsRefusedWithThePortsText) {
+    const auto send =
+        test::RunProgram(ZELTON_PRESET_PROGRAM,
+                         {"send", file_, "--port", "Midi Through:Midi Through Port-0 14:0"}, 30s);
+    EXPECT_EQ(send.status, 2);
+    EXPECT_NE(
+        send.err.find("MIDI output Device Midi Through:Midi Through Port-0 14:0 not installed"),
+        std::string::npos)
+        << send.err;
+}
+
+} // namespace
+} // namespace zelton
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
