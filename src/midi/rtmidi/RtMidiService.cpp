@@ -1,5 +1,6 @@
 #include "midi/rtmidi/RtMidiService.h"
 
+#include "midi/rtmidi/AlsaPortWatch.h"
 #include "midi/rtmidi/DeviceNames.h"
 
 #include <algorithm>
@@ -261,12 +262,14 @@ private:
 class OutputDevice {
 public:
     // With a watch (JACK devices), a message counts as sent once it has passed into the graph,
-    // and a vanished server makes the send fail.
+    // and a vanished server makes the send fail. With a port watch (ALSA devices), a send after
+    // the receiving port went away fails.
     OutputDevice(std::unique_ptr<RtMidiOut> port, std::unique_ptr<ErrorSink> sink,
-                 std::unique_ptr<JackCycleWatch> watch, std::uintptr_t handle,
-                 MidiCallbackProc callback, std::uintptr_t instance)
-        : sink_(std::move(sink)), port_(std::move(port)), watch_(std::move(watch)), handle_(handle),
-          callback_(callback), instance_(instance), thread_([this] { Run(); }) {}
+                 std::unique_ptr<JackCycleWatch> watch, std::unique_ptr<AlsaPortWatch> portWatch,
+                 std::uintptr_t handle, MidiCallbackProc callback, std::uintptr_t instance)
+        : sink_(std::move(sink)), port_(std::move(port)), watch_(std::move(watch)),
+          portWatch_(std::move(portWatch)), handle_(handle), callback_(callback),
+          instance_(instance), thread_([this] { Run(); }) {}
 
     ~OutputDevice() {
         {
@@ -291,6 +294,9 @@ public:
         }
         if (result == MMSYSERR_NOERROR && watch_) {
             result = watch_->WaitForCycle();
+        }
+        if (result == MMSYSERR_NOERROR && portWatch_) {
+            result = portWatch_->Check();
         }
         return result;
     }
@@ -388,6 +394,7 @@ private:
     std::unique_ptr<ErrorSink> sink_; // outlives the port, which reports into it
     std::unique_ptr<RtMidiOut> port_;
     std::unique_ptr<JackCycleWatch> watch_;
+    std::unique_ptr<AlsaPortWatch> portWatch_;
     std::uintptr_t handle_;
     MidiCallbackProc callback_;
     std::uintptr_t instance_;
@@ -779,9 +786,14 @@ MMRESULT RtMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceId,
             static_cast<void>(watch->WaitForCycle());
         }
     }
+    std::unique_ptr<AlsaPortWatch> portWatch;
+    if (listed.backend == Backend::Alsa) {
+        portWatch = AlsaPortWatch::Open(listed.rawName, impl_->clientName + " watch");
+    }
     const std::uintptr_t raw = impl_->nextHandle++;
     impl_->openOutputs.emplace(raw, std::make_unique<OutputDevice>(
-                                        std::move(port), std::move(sink), std::move(watch), raw,
+                                        std::move(port), std::move(sink), std::move(watch),
+                                        std::move(portWatch), raw,
                                         flags == CALLBACK_FUNCTION ? callback : nullptr, instance));
     *handle = HMIDIOUT{raw};
     return MMSYSERR_NOERROR;
