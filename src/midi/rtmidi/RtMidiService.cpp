@@ -2,6 +2,7 @@
 
 #include "midi/rtmidi/AlsaPortWatch.h"
 #include "midi/rtmidi/DeviceNames.h"
+#include "midi/rtmidi/SysexStream.h"
 
 #include <algorithm>
 #include <alsa/asoundlib.h>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <rtmidi/RtMidi.h>
+#include <span>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -26,7 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint8_t kSysexStart = 0xF0;
 // Input goes to our callback, never to RtMidi's own queue.
 constexpr unsigned int kInputQueueLimit = 1;
 
@@ -470,6 +471,7 @@ public:
 
     void Start() {
         startTime_ = Clock::now(); // published by the store below
+        stream_.Reset();
         accepting_.store(true, std::memory_order_seq_cst);
     }
 
@@ -478,6 +480,7 @@ public:
     // at a time).
     void Reset() {
         Quiesce();
+        stream_.Reset();
         std::deque<MIDIHDR*> returned;
         {
             std::lock_guard lock(buffersMutex_);
@@ -523,41 +526,52 @@ private:
 
     void Receive(const std::vector<unsigned char>& message) {
         busy_.store(true, std::memory_order_seq_cst);
-        if (accepting_.load(std::memory_order_seq_cst) && !message.empty()) {
+        if (accepting_.load(std::memory_order_seq_cst)) {
             const std::uint32_t time = Elapsed();
-            if (message[0] == kSysexStart) {
-                ReceiveSysex(message, time);
-            } else if (message.size() <= 3) {
-                std::uint32_t packed = 0;
-                for (std::size_t i = 0; i < message.size(); ++i) {
-                    packed |= static_cast<std::uint32_t>(message[i]) << (8 * i);
-                }
-                Deliver(MIM_DATA, packed, time);
-            }
+            stream_.Feed(
+                message, [&](std::uint32_t packed) { Deliver(MIM_DATA, packed, time); },
+                [&](std::span<const std::uint8_t> bytes, bool ends) {
+                    ReceiveSysex(bytes, ends, time);
+                });
         }
         busy_.store(false, std::memory_order_seq_cst);
     }
 
-    // Fills the next queued buffers; without one the (rest of the) message is lost.
-    void ReceiveSysex(const std::vector<unsigned char>& message, std::uint32_t time) {
+    // Fills the queued buffers in turn, continuing the one that the message's earlier bytes
+    // went to; a buffer goes back when it is full or the message ended. Without a buffer the
+    // (rest of the) message is lost.
+    void ReceiveSysex(std::span<const std::uint8_t> bytes, bool ends, std::uint32_t time) {
         std::size_t offset = 0;
-        while (offset < message.size()) {
-            MIDIHDR* header = nullptr;
+        for (;;) {
+            MIDIHDR* filled = nullptr;
             {
                 std::lock_guard lock(buffersMutex_);
                 if (buffers_.empty()) {
                     return;
                 }
-                header = buffers_.front();
-                buffers_.pop_front();
-                const std::size_t length =
-                    std::min<std::size_t>(message.size() - offset, header->dwBufferLength);
-                std::memcpy(header->lpData, message.data() + offset, length);
-                header->dwBytesRecorded = static_cast<std::uint32_t>(length);
-                MarkDone(*header);
-                offset += length;
+                MIDIHDR* header = buffers_.front();
+                const std::size_t length = std::min<std::size_t>(
+                    bytes.size() - offset, header->dwBufferLength - header->dwBytesRecorded);
+                if (length > 0) {
+                    std::memcpy(header->lpData + header->dwBytesRecorded, bytes.data() + offset,
+                                length);
+                    header->dwBytesRecorded += static_cast<std::uint32_t>(length);
+                    offset += length;
+                }
+                const bool last = offset == bytes.size();
+                if (header->dwBytesRecorded == header->dwBufferLength ||
+                    (last && ends && header->dwBytesRecorded > 0)) {
+                    buffers_.pop_front();
+                    MarkDone(*header);
+                    filled = header;
+                }
             }
-            Deliver(MIM_LONGDATA, reinterpret_cast<std::uintptr_t>(header), time);
+            if (filled != nullptr) {
+                Deliver(MIM_LONGDATA, reinterpret_cast<std::uintptr_t>(filled), time);
+            }
+            if (offset == bytes.size()) {
+                return;
+            }
         }
     }
 
@@ -567,7 +581,8 @@ private:
     std::uintptr_t instance_;
     std::unique_ptr<RtMidiIn> port_;
     std::mutex buffersMutex_;
-    std::deque<MIDIHDR*> buffers_;
+    std::deque<MIDIHDR*> buffers_; // the front one may hold the start of a message
+    SysexStream stream_;           // RtMidi's thread only, or while it delivers nothing
     Clock::time_point startTime_;
     std::atomic<bool> accepting_{false};
     std::atomic<bool> busy_{false};
