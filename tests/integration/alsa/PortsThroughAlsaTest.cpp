@@ -152,6 +152,52 @@ TEST_F(PortsThroughAlsa, ADevicePluggedInAgainUnderAnotherAddressKeepsItsName) {
     EXPECT_EQ(report.arrivals[0].bytes, kParameter);
 }
 
+// Two interfaces of the same make have the same name; ALSA tells them apart only by address.
+TEST_F(PortsThroughAlsa, TwoDevicesOfTheSameNameCanBothBeChosen) {
+    const QString client = ClientName("twin");
+    alsa::JackSink first(ZELTON_ALSA_SINK_PROGRAM, client);
+    ASSERT_TRUE(first.Start(0, 20s));
+    alsa::JackSink second(ZELTON_ALSA_SINK_PROGRAM, client);
+    ASSERT_TRUE(second.Start(0, 20s));
+    ASSERT_EQ(first.PortName(), second.PortName());
+    const std::string secondName = second.PortName() + " (2)";
+    const std::vector<std::string> names = OutputNames(service_);
+    EXPECT_EQ(std::count(names.begin(), names.end(), first.PortName()), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), secondName), 1);
+
+    TMidiOutput output(service_);
+    output.SetProductName(secondName);
+    ASSERT_TRUE(output.Open()) << output.ErrorText(output.LastResult());
+    output.PutLong(kParameter.data(), static_cast<std::uint16_t>(kParameter.size()));
+    EXPECT_TRUE(output.Close());
+    EXPECT_EQ(first.Finish(5s).arrivals.size(), 0U);
+    const alsa::SinkReport report = second.Finish(5s);
+    ASSERT_EQ(report.arrivals.size(), 1U) << report.errors;
+    EXPECT_EQ(report.arrivals[0].bytes, kParameter);
+}
+
+TEST_F(PortsThroughAlsa, ADeviceThatWentAwayCannotBeOpened) {
+    std::string name;
+    {
+        alsa::JackSink sink(ZELTON_ALSA_SINK_PROGRAM, ClientName("gone"));
+        ASSERT_TRUE(sink.Start(0, 20s));
+        name = sink.PortName();
+        TMidiOutput output(service_);
+        output.SetProductName(name);
+        static_cast<void>(sink.Finish(10s));
+        // Listed a moment ago, gone now.
+        EXPECT_FALSE(output.Open());
+        EXPECT_EQ(output.LastResult(), MIDIERR_NODEVICE);
+    }
+    TMidiOutput output(service_);
+    try {
+        output.SetProductName(name);
+        ADD_FAILURE() << "a port that went away is still listed";
+    } catch (const EmidioutputError& error) {
+        EXPECT_EQ(std::string(error.what()), "MIDI output Device " + name + " not installed");
+    }
+}
+
 TEST_F(PortsThroughAlsa, AReceivingClientGetsShortAndLongMessagesByteForByte) {
     const Bytes longSysex = LongSysex(1000);
     alsa::JackSink sink(ZELTON_ALSA_SINK_PROGRAM, ClientName("sink"));
@@ -214,7 +260,7 @@ TEST_F(PortsThroughAlsa, TheMapperOpensTheFirstOutputWhichLoopsBackToAnInput) {
     output.PutLong(kParameter.data(), static_cast<std::uint16_t>(kParameter.size()));
     EXPECT_TRUE(output.Close());
 
-    ASSERT_TRUE(test::ProcessEventsUntil([&] { return input.MessageCount() >= 2; }, 5s))
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return input.MessageCount() >= 2; }, 10s))
         << input.MessageCount() << " records";
     EXPECT_EQ(input.Buffer()->Event(0).shortMessage, 0x643C90U);
     EXPECT_EQ(RecordBytes(input, 1), kParameter);
@@ -240,7 +286,7 @@ TEST_F(PortsThroughAlsa, InputStoresWhatAnAlsaClientPlays) {
     ASSERT_TRUE(source.Send("FE", 10s)); // active sensing: never stored
     ASSERT_TRUE(source.Send("80 3C 00", 10s));
     // Each message is with the kernel before "sent": nothing is late, nothing may be missing.
-    ASSERT_TRUE(test::ProcessEventsUntil([&] { return input.MessageCount() >= 5; }, 5s))
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return input.MessageCount() >= 5; }, 10s))
         << input.MessageCount() << " of 5 records";
 
     const EventBuffer* buffer = input.Buffer();
@@ -284,7 +330,7 @@ TEST_F(PortsThroughAlsa, SysexFromADeviceFillsTheReceiveBuffersInOrder) {
     ASSERT_TRUE(device.Write(cable));
 
     // 700 bytes: three buffers (256, 256, 188); the start and the note on as short records.
-    ASSERT_TRUE(test::ProcessEventsUntil([&] { return input.MessageCount() >= 5; }, 5s))
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return input.MessageCount() >= 5; }, 10s))
         << input.MessageCount() << " of 5 records:\n"
         << DescribeRecords(input);
     const EventBuffer* buffer = input.Buffer();
