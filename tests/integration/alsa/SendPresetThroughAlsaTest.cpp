@@ -6,6 +6,7 @@
 // machine can only make the gaps longer: no run is excused.
 
 #include "AlsaTestSupport.h"
+#include "ConverterPreset.h"
 #include "JackTestSupport.h"
 
 #include <QCoreApplication>
@@ -23,26 +24,9 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kMessages = 17;
+constexpr int kMessages = test::kPresetMessages;
 constexpr std::uint32_t kPauseUs = 5000;
-
-// A preset whose bytes all differ, on channel 4 (byte 0 = 3).
-constexpr std::array<std::uint8_t, kMessages> kPreset = {3,  36, 7,  74, 1,    255,  11,   64,  65,
-                                                         66, 20, 24, 3,  0x41, 0x1F, 0xEE, 0x0F};
-
-// The converter's parameter message for byte i, written out here rather than taken from the
-// code under test.
-Bytes ExpectedMessage(int i) {
-    const std::uint8_t value = kPreset[static_cast<std::size_t>(i)];
-    return {0xF0,
-            0x70,
-            0x7D,
-            kPreset[0],
-            static_cast<std::uint8_t>(35 + i),
-            static_cast<std::uint8_t>(value >> 4),
-            static_cast<std::uint8_t>(value & 0x0F),
-            0xF7};
-}
+constexpr const auto& kPreset = test::kSentPreset;
 
 class SendPresetThroughAlsa : public ::testing::Test {
 protected:
@@ -100,7 +84,7 @@ TEST_F(SendPresetThroughAlsa, TheConverterGetsTheSeventeenMessagesInOrderPaced) 
     std::uint32_t shortest = UINT32_MAX;
     for (int i = 0; i < kMessages; ++i) {
         const test::SinkArrival& arrival = report.arrivals[static_cast<std::size_t>(i)];
-        EXPECT_EQ(arrival.bytes, ExpectedMessage(i)) << "message " << i;
+        EXPECT_EQ(arrival.bytes, test::ExpectedPresetMessage(i)) << "message " << i;
         if (i > 0) {
             shortest = std::min(
                 shortest, arrival.frame - report.arrivals[static_cast<std::size_t>(i) - 1].frame);
@@ -123,8 +107,7 @@ TEST_F(SendPresetThroughAlsa, ARawMidiDevicesCableCarriesThePresetAndNothingElse
     ASSERT_EQ(send.status, 0) << send.err;
     Bytes expected;
     for (int i = 0; i < kMessages; ++i) {
-        Bytes message = ExpectedMessage(i);
-        message[3] = 15; // channel 16
+        const Bytes message = test::ExpectedPresetMessage(i, 15); // channel 16
         expected.insert(expected.end(), message.begin(), message.end());
     }
     EXPECT_EQ(cable.Read(expected.size() + 1, 2s), expected);
