@@ -1,9 +1,10 @@
 #include "AlsaTestSupport.h"
 
-#include <QProcess>
-#include <fcntl.h>
+#include <alsa/asoundlib.h>
+#include <cerrno>
 #include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +13,6 @@ namespace {
 
 constexpr const char* kVirmidiDriver = "/sys/bus/platform/drivers/snd_virmidi";
 constexpr const char* kVirmidiPlatformDevice = "snd_virmidi.0";
-
-std::string RawMidiPath(int device) {
-    return "/dev/snd/midiC0D" + std::to_string(device);
-}
 
 bool WriteSysfs(const std::string& path, const std::string& value) {
     std::ofstream file(path);
@@ -33,59 +30,98 @@ std::string VirmidiPortName(int device) {
 
 bool HasVirmidiCard() {
     struct stat status {};
-    return ::stat("/dev/snd/seq", &status) == 0 && ::stat(RawMidiPath(0).c_str(), &status) == 0;
+    return ::stat("/dev/snd/seq", &status) == 0 && ::stat("/dev/snd/midiC0D0", &status) == 0;
 }
 
-RawMidiDevice::RawMidiDevice(int device)
-    : fd_(::open(RawMidiPath(device).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
-    // The driver keeps what comes in only from the first read (or poll) on: start input now.
-    if (fd_ >= 0) {
-        pollfd fd{fd_, POLLIN, 0};
-        static_cast<void>(::poll(&fd, 1, 0));
+RawMidiDevice::RawMidiDevice(int device) {
+    const std::string name = "hw:0," + std::to_string(device);
+    if (snd_rawmidi_open(&in_, &out_, name.c_str(), SND_RAWMIDI_NONBLOCK) < 0) {
+        in_ = out_ = nullptr;
+        return;
     }
+    snd_rawmidi_params_t* params = nullptr;
+    snd_rawmidi_params_alloca(&params);
+    if (snd_rawmidi_params_current(in_, params) < 0 ||
+        snd_rawmidi_params_set_read_mode(in_, params, SND_RAWMIDI_READ_TSTAMP) < 0 ||
+        snd_rawmidi_params_set_clock_type(in_, params, SND_RAWMIDI_CLOCK_MONOTONIC) < 0 ||
+        snd_rawmidi_params(in_, params) < 0) {
+        snd_rawmidi_close(in_);
+        snd_rawmidi_close(out_);
+        in_ = out_ = nullptr;
+        return;
+    }
+    // The driver keeps what comes in only from the first read on: start input now.
+    timespec time{};
+    std::uint8_t byte = 0;
+    static_cast<void>(snd_rawmidi_tread(in_, &time, &byte, 1));
 }
 
 RawMidiDevice::~RawMidiDevice() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (in_ != nullptr) {
+        snd_rawmidi_close(in_);
     }
+    if (out_ != nullptr) {
+        snd_rawmidi_close(out_);
+    }
+}
+
+std::vector<CableArrival> RawMidiDevice::ReadTimed(std::size_t count,
+                                                   std::chrono::milliseconds timeout) {
+    std::vector<CableArrival> arrivals;
+    std::size_t got = 0;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (got < count) {
+        std::uint8_t buffer[256];
+        timespec time{};
+        const ssize_t read = snd_rawmidi_tread(in_, &time, buffer, sizeof buffer);
+        if (read > 0) {
+            const std::int64_t nanoseconds =
+                static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+            if (arrivals.empty() || arrivals.back().nanoseconds != nanoseconds) {
+                arrivals.push_back({nanoseconds, {}});
+            }
+            arrivals.back().bytes.insert(arrivals.back().bytes.end(), buffer, buffer + read);
+            got += static_cast<std::size_t>(read);
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd fd{};
+        if (read != -EAGAIN || left.count() <= 0 ||
+            snd_rawmidi_poll_descriptors(in_, &fd, 1) != 1 ||
+            ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
+            break;
+        }
+    }
+    return arrivals;
 }
 
 std::vector<std::uint8_t> RawMidiDevice::Read(std::size_t count,
                                               std::chrono::milliseconds timeout) {
     std::vector<std::uint8_t> bytes;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (bytes.size() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd fd{fd_, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
-            break;
-        }
-        std::uint8_t buffer[512];
-        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + got);
+    for (const CableArrival& arrival : ReadTimed(count, timeout)) {
+        bytes.insert(bytes.end(), arrival.bytes.begin(), arrival.bytes.end());
     }
     return bytes;
 }
 
 bool RawMidiDevice::Write(const std::vector<std::uint8_t>& bytes) {
     std::size_t written = 0;
-    while (written < bytes.size()) {
-        pollfd fd{fd_, POLLOUT, 0};
-        if (::poll(&fd, 1, 5000) <= 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (written < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+        const ssize_t put = snd_rawmidi_write(out_, bytes.data() + written, bytes.size() - written);
+        if (put > 0) {
+            written += static_cast<std::size_t>(put);
+        } else if (put != -EAGAIN) {
             return false;
+        } else {
+            pollfd fd{};
+            if (snd_rawmidi_poll_descriptors(out_, &fd, 1) == 1) {
+                static_cast<void>(::poll(&fd, 1, 100));
+            }
         }
-        const ssize_t put = ::write(fd_, bytes.data() + written, bytes.size() - written);
-        if (put < 0 && errno != EAGAIN) {
-            return false;
-        }
-        written += put > 0 ? static_cast<std::size_t>(put) : 0;
     }
-    return true;
+    return written == bytes.size() && snd_rawmidi_drain(out_) >= 0;
 }
 
 bool UnplugVirmidiCard() {
@@ -96,19 +132,11 @@ bool PlugVirmidiCard() {
     return WriteSysfs(std::string(kVirmidiDriver) + "/bind", kVirmidiPlatformDevice);
 }
 
-int Shell(const std::string& command, std::string* output) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start("/bin/sh", {"-c", QString::fromStdString(command)});
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished(5000);
-        return -1;
-    }
-    if (output != nullptr) {
-        *output = process.readAll().toStdString();
-    }
-    return process.exitCode();
+std::string SequencerClients() {
+    std::ifstream file("/proc/asound/seq/clients");
+    std::ostringstream text;
+    text << "sequencer clients:\n" << file.rdbuf();
+    return text.str();
 }
 
 } // namespace zelton::test

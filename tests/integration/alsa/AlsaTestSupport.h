@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct _snd_rawmidi;
+
 namespace zelton::test {
 
 // snd-virmidi's card in the guest: card 0 with four devices. Device N is the sequencer port
@@ -19,6 +21,13 @@ namespace zelton::test {
 // True when the machine has a kernel sequencer with the virmidi card (the guest does).
 [[nodiscard]] bool HasVirmidiCard();
 
+// Bytes that reached a raw MIDI device together, with the time they did (CLOCK_MONOTONIC, the
+// clock of the senders' pauses), taken by the kernel as the driver passed them on.
+struct CableArrival {
+    std::int64_t nanoseconds = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
 class RawMidiDevice {
 public:
     explicit RawMidiDevice(int device);
@@ -26,15 +35,19 @@ public:
     RawMidiDevice(const RawMidiDevice&) = delete;
     RawMidiDevice& operator=(const RawMidiDevice&) = delete;
 
-    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+    [[nodiscard]] bool IsOpen() const { return in_ != nullptr && out_ != nullptr; }
     // Reads until `count` bytes have come or `timeout` passed; returns what came.
+    [[nodiscard]] std::vector<CableArrival> ReadTimed(std::size_t count,
+                                                      std::chrono::milliseconds timeout);
+    // The same, the bytes alone.
     [[nodiscard]] std::vector<std::uint8_t> Read(std::size_t count,
                                                  std::chrono::milliseconds timeout);
     // Writes every byte (the driver passes them on to the sequencer as they come).
     [[nodiscard]] bool Write(const std::vector<std::uint8_t>& bytes);
 
 private:
-    int fd_ = -1;
+    _snd_rawmidi* in_ = nullptr;
+    _snd_rawmidi* out_ = nullptr;
 };
 
 // Unbinds the virmidi card from its driver, as a USB interface disappears when unplugged: the
@@ -42,7 +55,7 @@ private:
 [[nodiscard]] bool UnplugVirmidiCard();
 [[nodiscard]] bool PlugVirmidiCard();
 
-// Runs a shell command in the guest; its exit status (-1 when it did not run or finish).
-int Shell(const std::string& command, std::string* output = nullptr);
+// The kernel's list of sequencer clients and their ports, for a failure message.
+[[nodiscard]] std::string SequencerClients();
 
 } // namespace zelton::test

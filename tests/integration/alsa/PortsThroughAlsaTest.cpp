@@ -200,8 +200,10 @@ TEST_F(PortsThroughAlsa, ADeviceThatWentAwayCannotBeOpened) {
 
 TEST_F(PortsThroughAlsa, AReceivingClientGetsShortAndLongMessagesByteForByte) {
     const Bytes longSysex = LongSysex(1000);
+    // The sink stays until the sending is over (no count): the output checks after each send
+    // that its receiver is still there, and one that quit at once would fail the last send.
     alsa::JackSink sink(ZELTON_ALSA_SINK_PROGRAM, ClientName("sink"));
-    ASSERT_TRUE(sink.Start(4, 20s));
+    ASSERT_TRUE(sink.Start(0, 20s));
 
     TMidiOutput output(service_);
     output.SetProductName(sink.PortName());
@@ -355,7 +357,7 @@ TEST_F(PortsThroughAlsa, AReceivingClientThatQuitsFailsTheNextSend) {
     TMidiOutput output(service_);
     {
         alsa::JackSink sink(ZELTON_ALSA_SINK_PROGRAM, ClientName("quits"));
-        ASSERT_TRUE(sink.Start(1, 20s));
+        ASSERT_TRUE(sink.Start(0, 20s));
         output.SetProductName(sink.PortName());
         ASSERT_TRUE(output.Open()) << output.ErrorText(output.LastResult());
         output.PutLong(kParameter.data(), static_cast<std::uint16_t>(kParameter.size()));

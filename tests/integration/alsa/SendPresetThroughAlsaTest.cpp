@@ -1,9 +1,11 @@
 // zelton-preset ports and send through a real kernel sequencer: the converter, played by
-// zelton-alsa-sink (and by the cable of a raw MIDI device), must receive exactly the 17
-// messages of the preset, in order, at least 5 ms apart. Runs inside the test guest.
+// zelton-alsa-sink and by the cable of a raw MIDI device, must receive exactly the 17 messages
+// of the preset, in order, at least 5 ms apart. Runs inside the test guest.
 //
-// The sink's times are the kernel's, taken when each message entered its port, so a busy
-// machine can only make the gaps longer: no run is excused.
+// The cable's times are the kernel's, taken on the clock of the sender's pauses as the driver
+// passed each message on, so a busy machine can only make the gaps longer: no run is excused.
+// (The sink's times come from a sequencer queue, which advances only at its timer's ticks, late
+// ones included: they are shown, not judged.)
 
 #include "AlsaTestSupport.h"
 #include "ConverterPreset.h"
@@ -25,7 +27,7 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kMessages = test::kPresetMessages;
-constexpr std::uint32_t kPauseUs = 5000;
+constexpr std::int64_t kPauseNs = 5000000;
 constexpr const auto& kPreset = test::kSentPreset;
 
 class SendPresetThroughAlsa : public ::testing::Test {
@@ -72,31 +74,29 @@ TEST_F(SendPresetThroughAlsa, PortsListsTheSequencersDevicesByName) {
 
 TEST_F(SendPresetThroughAlsa, TheConverterGetsTheSeventeenMessagesInOrderPaced) {
     test::JackSink sink(ZELTON_ALSA_SINK_PROGRAM, QString("zelton-sink-%1").arg(::getpid()));
-    ASSERT_TRUE(sink.Start(kMessages, 20s));
+    // No count: the sink stays until the send is over, as a converter does (one that quit
+    // right after the last message would make that send fail).
+    ASSERT_TRUE(sink.Start(0, 20s));
     const auto send =
         test::RunProgram(ZELTON_PRESET_PROGRAM,
                          {"send", file_, "--port", QString::fromStdString(sink.PortName())}, 30s);
-    ASSERT_EQ(send.status, 0) << send.err;
-    EXPECT_EQ(send.err, "");
-
+    const std::string clients = test::SequencerClients();
     const test::SinkReport report = sink.Finish(5s);
+    ASSERT_EQ(send.status, 0) << send.err << clients << "sink: " << report.arrivals.size()
+                              << " messages, " << (report.finished ? "ended" : "stopped") << "\n"
+                              << report.errors;
+    EXPECT_EQ(send.err, "");
     ASSERT_EQ(report.arrivals.size(), static_cast<std::size_t>(kMessages)) << report.errors;
-    std::uint32_t shortest = UINT32_MAX;
     for (int i = 0; i < kMessages; ++i) {
-        const test::SinkArrival& arrival = report.arrivals[static_cast<std::size_t>(i)];
-        EXPECT_EQ(arrival.bytes, test::ExpectedPresetMessage(i)) << "message " << i;
-        if (i > 0) {
-            shortest = std::min(
-                shortest, arrival.frame - report.arrivals[static_cast<std::size_t>(i) - 1].frame);
-        }
+        EXPECT_EQ(report.arrivals[static_cast<std::size_t>(i)].bytes,
+                  test::ExpectedPresetMessage(i))
+            << "message " << i;
     }
-    const std::uint32_t span = report.arrivals.back().frame - report.arrivals.front().frame;
-    EXPECT_GE(shortest, kPauseUs);
-    std::printf("17 messages in order; span %.2f ms, shortest gap %.2f ms\n", span / 1000.0,
-                shortest / 1000.0);
+    std::printf("17 messages in order at the sink, within %.1f ms of its queue\n",
+                (report.arrivals.back().frame - report.arrivals.front().frame) / 1000.0);
 }
 
-TEST_F(SendPresetThroughAlsa, ARawMidiDevicesCableCarriesThePresetAndNothingElse) {
+TEST_F(SendPresetThroughAlsa, ARawMidiDevicesCableCarriesThePresetPaced) {
     test::RawMidiDevice cable(0);
     ASSERT_TRUE(cable.IsOpen());
     const auto send =
@@ -110,7 +110,27 @@ TEST_F(SendPresetThroughAlsa, ARawMidiDevicesCableCarriesThePresetAndNothingElse
         const Bytes message = test::ExpectedPresetMessage(i, 15); // channel 16
         expected.insert(expected.end(), message.begin(), message.end());
     }
-    EXPECT_EQ(cable.Read(expected.size() + 1, 2s), expected);
+
+    const std::vector<test::CableArrival> arrivals = cable.ReadTimed(expected.size() + 1, 2s);
+    Bytes bytes;
+    std::vector<std::int64_t> starts; // when each message's F0 came
+    for (const test::CableArrival& arrival : arrivals) {
+        for (const std::uint8_t byte : arrival.bytes) {
+            if (byte == 0xF0) {
+                starts.push_back(arrival.nanoseconds);
+            }
+            bytes.push_back(byte);
+        }
+    }
+    ASSERT_EQ(bytes, expected);
+    ASSERT_EQ(starts.size(), static_cast<std::size_t>(kMessages));
+    std::int64_t shortest = INT64_MAX;
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        shortest = std::min(shortest, starts[i] - starts[i - 1]);
+    }
+    EXPECT_GT(shortest, kPauseNs);
+    std::printf("17 messages in order on the cable; span %.2f ms, shortest gap %.3f ms\n",
+                (starts.back() - starts.front()) / 1e6, shortest / 1e6);
 }
 
 TEST_F(SendPresetThroughAlsa, ANameNoDeviceHasIsRefusedWithThePortsText) {
