@@ -12,10 +12,12 @@
 // and exits 0 after N messages (--count, 0 for no limit) or when standard input reaches its
 // end; 1 when the timeout (default 30 s) passes first, 2 when there is no sequencer.
 //
-// The kernel stamps each event as it enters the port's queue, so the times do not depend on
-// when this process gets to run. A System Exclusive message that arrives in several events (as
-// from a raw MIDI device) is joined and reported at the time of its first part; real-time bytes
-// within it are reported on their own, as on the wire.
+// The kernel stamps each event as it enters the port, so the times do not depend on when this
+// process gets to run; but a queue's time advances only at its timer's ticks (4 ms with the
+// system timer), and a late tick holds it back: the times show, they do not measure gaps.
+// A System Exclusive message that arrives in several events (as from a raw MIDI device) is
+// joined and reported at the time of its first part; real-time bytes within it are reported on
+// their own, as on the wire.
 
 #include "AlsaClient.h"
 
