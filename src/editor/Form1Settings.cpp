@@ -22,6 +22,9 @@ void SelectEntry(QComboBox* list, int index) {
 
 void TForm1::LoadSettings() {
     const std::unique_ptr<QSettings> settings = OpenUserSettings();
+    if (!settings) {
+        return; // a settings file that is no regular file counts as missing
+    }
     const SettingsReading reading = ReadSettings(*settings);
     // Each value only sets its control; none runs the control's own action, so restoring the
     // merge switch sends nothing and selecting a device does not re-open the ports.
@@ -72,6 +75,9 @@ void TForm1::LoadSettings() {
 
 void TForm1::SaveSettings() {
     const std::unique_ptr<QSettings> settings = OpenUserSettings();
+    if (!settings) {
+        return; // and is left as it is
+    }
     const SettingValues values = {
         pos().x(),
         pos().y(),

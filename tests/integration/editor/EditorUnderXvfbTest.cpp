@@ -5,6 +5,7 @@
 // the settings written. Every wait is on a condition, with a timeout.
 
 #include "JackTestSupport.h"
+#include "XvfbServer.h"
 #include "editor/SettingsStore.h"
 
 #include <QDir>
@@ -35,51 +36,9 @@ QByteArray PresetFileBytes() {
     return bytes;
 }
 
-// An X server of the test's own; it picks a free display itself and reports its number.
-class Xvfb {
-public:
-    Xvfb() {
-        process_.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-        if (!process_.waitForStarted(10000)) {
-            return;
-        }
-        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
-        }
-        const QByteArray line = process_.readLine().trimmed();
-        if (!line.isEmpty()) {
-            display_ = QStringLiteral(":") + QString::fromLatin1(line);
-        }
-    }
-    ~Xvfb() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    [[nodiscard]] const QString& Display() const { return display_; }
-
-private:
-    QProcess process_;
-    QString display_;
-};
-
 class EditorUnderXvfbTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(root_.isValid());
-        ASSERT_TRUE(QDir().mkpath(Home()));
-        ASSERT_TRUE(QDir().mkpath(ProgramDirectory()));
-        // The program's directory is the executable's: the editor runs from a copy there.
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ZELTON_EDITOR_PROGRAM), Editor()));
-    }
+    void SetUp() override { ASSERT_TRUE(install_.Make(QStringLiteral(ZELTON_EDITOR_PROGRAM))); }
 
     // A first start: the preset file in the program's directory, no settings yet.
     void ResetFiles() {
@@ -88,41 +47,19 @@ protected:
         ASSERT_TRUE(preset.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(preset.write(PresetFileBytes()), 68);
     }
-    void TearDown() override {
-        if (editor_.state() != QProcess::NotRunning) {
-            editor_.kill();
-            editor_.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { test::StopProcess(editor_); }
 
-    QString Home() const { return root_.filePath(QStringLiteral("home")); }
-    QString ProgramDirectory() const { return root_.filePath(QStringLiteral("program")); }
-    QString Editor() const { return QDir(ProgramDirectory()).filePath("zelton-editor"); }
-    QString PresetFile() const { return QDir(ProgramDirectory()).filePath("zelton.par"); }
-    QString SettingsFile() const {
-        return QDir(Home()).filePath(QStringLiteral(".config/Tessaron/ZELTONV3.conf"));
-    }
+    QString PresetFile() const { return install_.PresetFile(); }
+    QString SettingsFile() const { return install_.SettingsFile(); }
 
-    void StartEditor(const QString& display) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), Home());
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-            environment.remove(QString::fromLatin1(name));
-        }
-        editor_.setProcessEnvironment(environment);
-        editor_.setProcessChannelMode(QProcess::ForwardedChannels);
-        editor_.start(Editor(), {});
-        ASSERT_TRUE(editor_.waitForStarted(10000));
-    }
+    void StartEditor(const QString& display) { ASSERT_TRUE(install_.Start(editor_, display)); }
 
     test::ProgramResult Tool(const QStringList& arguments, const QString& display) {
         qputenv("DISPLAY", display.toLocal8Bit());
         return test::RunProgram(QStringLiteral(ZELTON_WINDOW_TOOL), arguments, kTimeout);
     }
 
-    QTemporaryDir root_;
+    test::EditorInstall install_;
     QProcess editor_;
 };
 
@@ -134,7 +71,7 @@ struct Attempt {
 };
 
 TEST_F(EditorUnderXvfbTest, StartsSendsThePatchBaySetUpAndSavesOnAGracefulClose) {
-    Xvfb xvfb;
+    test::XvfbServer xvfb;
     ASSERT_FALSE(xvfb.Display().isEmpty()) << "Xvfb did not start";
     const std::vector<Bytes> setUp = {{0xCF, 0x02}, {0xBF, 0x1F, 0x00}};
 
