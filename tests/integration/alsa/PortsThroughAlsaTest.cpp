@@ -104,6 +104,11 @@ protected:
     RtMidiService service_{{"", true, false}};
 };
 
+// Tests that also talk to sequencer clients of other processes (zelton-alsa-sink and -source).
+// They are kept apart because ThreadSanitizer cannot follow a process that starts a child while
+// threads of its own run (QProcess forks): under it only the tests above run.
+class PortsThroughAlsaWithClients : public PortsThroughAlsa {};
+
 TEST_F(PortsThroughAlsa, TheKernelPortsAreListedByNameWithoutTheirAddresses) {
     const std::vector<std::string> kernelPorts = {
         "Midi Through:Midi Through Port-0", alsa::VirmidiPortName(0), alsa::VirmidiPortName(1),
@@ -119,7 +124,7 @@ TEST_F(PortsThroughAlsa, TheKernelPortsAreListedByNameWithoutTheirAddresses) {
     input.Close();
 }
 
-TEST_F(PortsThroughAlsa, ADevicePluggedInAgainUnderAnotherAddressKeepsItsName) {
+TEST_F(PortsThroughAlsaWithClients, ADevicePluggedInAgainUnderAnotherAddressKeepsItsName) {
     const QString client = ClientName("sink");
     std::string firstName;
     {
@@ -153,7 +158,7 @@ TEST_F(PortsThroughAlsa, ADevicePluggedInAgainUnderAnotherAddressKeepsItsName) {
 }
 
 // Two interfaces of the same make have the same name; ALSA tells them apart only by address.
-TEST_F(PortsThroughAlsa, TwoDevicesOfTheSameNameCanBothBeChosen) {
+TEST_F(PortsThroughAlsaWithClients, TwoDevicesOfTheSameNameCanBothBeChosen) {
     const QString client = ClientName("twin");
     alsa::JackSink first(ZELTON_ALSA_SINK_PROGRAM, client);
     ASSERT_TRUE(first.Start(0, 20s));
@@ -176,7 +181,7 @@ TEST_F(PortsThroughAlsa, TwoDevicesOfTheSameNameCanBothBeChosen) {
     EXPECT_EQ(report.arrivals[0].bytes, kParameter);
 }
 
-TEST_F(PortsThroughAlsa, ADeviceThatWentAwayCannotBeOpened) {
+TEST_F(PortsThroughAlsaWithClients, ADeviceThatWentAwayCannotBeOpened) {
     std::string name;
     {
         alsa::JackSink sink(ZELTON_ALSA_SINK_PROGRAM, ClientName("gone"));
@@ -198,7 +203,7 @@ TEST_F(PortsThroughAlsa, ADeviceThatWentAwayCannotBeOpened) {
     }
 }
 
-TEST_F(PortsThroughAlsa, AReceivingClientGetsShortAndLongMessagesByteForByte) {
+TEST_F(PortsThroughAlsaWithClients, AReceivingClientGetsShortAndLongMessagesByteForByte) {
     const Bytes longSysex = LongSysex(1000);
     // The sink stays until the sending is over (no count): the output checks after each send
     // that its receiver is still there, and one that quit at once would fail the last send.
@@ -269,7 +274,7 @@ TEST_F(PortsThroughAlsa, TheMapperOpensTheFirstOutputWhichLoopsBackToAnInput) {
     input.Close();
 }
 
-TEST_F(PortsThroughAlsa, InputStoresWhatAnAlsaClientPlays) {
+TEST_F(PortsThroughAlsaWithClients, InputStoresWhatAnAlsaClientPlays) {
     alsa::JackSource source(ZELTON_ALSA_SOURCE_PROGRAM, ClientName("source"));
     ASSERT_TRUE(source.Start(20s));
     TMidiInput input(service_);
@@ -353,7 +358,7 @@ TEST_F(PortsThroughAlsa, SysexFromADeviceFillsTheReceiveBuffersInOrder) {
     input.Close();
 }
 
-TEST_F(PortsThroughAlsa, AReceivingClientThatQuitsFailsTheNextSend) {
+TEST_F(PortsThroughAlsaWithClients, AReceivingClientThatQuitsFailsTheNextSend) {
     TMidiOutput output(service_);
     {
         alsa::JackSink sink(ZELTON_ALSA_SINK_PROGRAM, ClientName("quits"));
