@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   jackd2 libjack-jackd2-dev
   xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra
+  libxcomposite-dev libxtst-dev tesseract-ocr
   "$@"
 )
 

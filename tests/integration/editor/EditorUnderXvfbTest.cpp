@@ -4,14 +4,12 @@
 // system (WM_DELETE_WINDOW, as the title bar's close button sends it) leaves the preset file and
 // the settings written. Every wait is on a condition, with a timeout.
 
+#include "EditorRun.h"
 #include "JackTestSupport.h"
+#include "Xvfb.h"
 #include "editor/SettingsStore.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -35,86 +33,14 @@ QByteArray PresetFileBytes() {
     return bytes;
 }
 
-// An X server of the test's own; it picks a free display itself and reports its number.
-class Xvfb {
-public:
-    Xvfb() {
-        process_.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-        if (!process_.waitForStarted(10000)) {
-            return;
-        }
-        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
-        }
-        const QByteArray line = process_.readLine().trimmed();
-        if (!line.isEmpty()) {
-            display_ = QStringLiteral(":") + QString::fromLatin1(line);
-        }
-    }
-    ~Xvfb() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    [[nodiscard]] const QString& Display() const { return display_; }
-
-private:
-    QProcess process_;
-    QString display_;
-};
-
 class EditorUnderXvfbTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(root_.isValid());
-        ASSERT_TRUE(QDir().mkpath(Home()));
-        ASSERT_TRUE(QDir().mkpath(ProgramDirectory()));
-        // The program's directory is the executable's: the editor runs from a copy there.
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ZELTON_EDITOR_PROGRAM), Editor()));
-    }
+    void SetUp() override { ASSERT_TRUE(editor_.IsReady()); }
 
     // A first start: the preset file in the program's directory, no settings yet.
     void ResetFiles() {
-        QFile::remove(SettingsFile());
-        QFile preset(PresetFile());
-        ASSERT_TRUE(preset.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(preset.write(PresetFileBytes()), 68);
-    }
-    void TearDown() override {
-        if (editor_.state() != QProcess::NotRunning) {
-            editor_.kill();
-            editor_.waitForFinished(5000);
-        }
-    }
-
-    QString Home() const { return root_.filePath(QStringLiteral("home")); }
-    QString ProgramDirectory() const { return root_.filePath(QStringLiteral("program")); }
-    QString Editor() const { return QDir(ProgramDirectory()).filePath("zelton-editor"); }
-    QString PresetFile() const { return QDir(ProgramDirectory()).filePath("zelton.par"); }
-    QString SettingsFile() const {
-        return QDir(Home()).filePath(QStringLiteral(".config/Tessaron/ZELTONV3.conf"));
-    }
-
-    void StartEditor(const QString& display) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), Home());
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-            environment.remove(QString::fromLatin1(name));
-        }
-        editor_.setProcessEnvironment(environment);
-        editor_.setProcessChannelMode(QProcess::ForwardedChannels);
-        editor_.start(Editor(), {});
-        ASSERT_TRUE(editor_.waitForStarted(10000));
+        editor_.RemoveSettings();
+        ASSERT_TRUE(editor_.WritePresets(PresetFileBytes()));
     }
 
     test::ProgramResult Tool(const QStringList& arguments, const QString& display) {
@@ -122,8 +48,7 @@ protected:
         return test::RunProgram(QStringLiteral(ZELTON_WINDOW_TOOL), arguments, kTimeout);
     }
 
-    QTemporaryDir root_;
-    QProcess editor_;
+    test::EditorRun editor_{QStringLiteral(ZELTON_EDITOR_PROGRAM)};
 };
 
 // One start and close of the editor: what the sink saw, and how the close went.
@@ -134,7 +59,7 @@ struct Attempt {
 };
 
 TEST_F(EditorUnderXvfbTest, StartsSendsThePatchBaySetUpAndSavesOnAGracefulClose) {
-    Xvfb xvfb;
+    test::Xvfb xvfb;
     ASSERT_FALSE(xvfb.Display().isEmpty()) << "Xvfb did not start";
     const std::vector<Bytes> setUp = {{0xCF, 0x02}, {0xBF, 0x1F, 0x00}};
 
@@ -151,7 +76,7 @@ TEST_F(EditorUnderXvfbTest, StartsSendsThePatchBaySetUpAndSavesOnAGracefulClose)
         // the editor's first output device. It ends by itself after two messages.
         test::JackSink sink(QStringLiteral(ZELTON_JACK_SINK_PROGRAM), QStringLiteral("ktz2"));
         ASSERT_TRUE(sink.Start(2, kTimeout));
-        StartEditor(xvfb.Display());
+        ASSERT_TRUE(editor_.Start(xvfb.Display()));
         const test::ProgramResult found =
             Tool({QStringLiteral("find"), kMainTitle, QString::number(20000)}, xvfb.Display());
         ASSERT_EQ(found.status, 0) << found.err;
@@ -167,10 +92,9 @@ TEST_F(EditorUnderXvfbTest, StartsSendsThePatchBaySetUpAndSavesOnAGracefulClose)
         run.xruns = report.xruns;
         const test::ProgramResult closed = Tool({QStringLiteral("close"), window}, xvfb.Display());
         ASSERT_EQ(closed.status, 0) << closed.err;
-        run.closed = editor_.waitForFinished(20000);
+        run.closed = editor_.WaitForEnd(20s);
         ASSERT_TRUE(run.closed) << "the editor did not end after its close";
-        EXPECT_EQ(editor_.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(editor_.exitCode(), 0);
+        EXPECT_TRUE(editor_.EndedWell());
 
         if (run.arrived == setUp || run.xruns == 0 || std::chrono::steady_clock::now() > giveUp) {
             break;
@@ -181,13 +105,10 @@ TEST_F(EditorUnderXvfbTest, StartsSendsThePatchBaySetUpAndSavesOnAGracefulClose)
     EXPECT_EQ(run.arrived, setUp) << "xruns: " << run.xruns;
 
     // The presets went back to the file unchanged (showing preset 0 writes nothing).
-    QFile preset(PresetFile());
-    ASSERT_TRUE(preset.open(QIODevice::ReadOnly));
-    EXPECT_EQ(preset.readAll(), PresetFileBytes());
+    EXPECT_EQ(editor_.ReadPresets(), PresetFileBytes());
 
-    ASSERT_TRUE(QFile::exists(SettingsFile())) << SettingsFile().toStdString();
-    QSettings settings(SettingsFile(), QSettings::IniFormat);
-    const SettingsReading reading = ReadSettings(settings);
+    ASSERT_TRUE(QFile::exists(editor_.SettingsFile())) << editor_.SettingsFile().toStdString();
+    const SettingsReading reading = editor_.ReadSettings();
     ASSERT_TRUE(reading.Complete()) << "values read: " << reading.count;
     EXPECT_EQ(reading.values[kSettingPX], 71);
     EXPECT_EQ(reading.values[kSettingPY], 108);

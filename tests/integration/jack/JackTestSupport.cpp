@@ -32,10 +32,16 @@ bool JackSink::Start(int count, std::chrono::milliseconds timeout) {
             break;
         }
     }
-    std::istringstream ready(process_.readLine().toStdString());
-    std::string word;
-    ready >> word >> portName_ >> rate_ >> period_;
-    return word == "ready" && !portName_.empty();
+    // "ready PORT RATE PERIOD"; a port name may hold blanks.
+    const QStringList words =
+        QString::fromUtf8(process_.readLine()).trimmed().split(QLatin1Char(' '));
+    if (words.size() < 4 || words.front() != QStringLiteral("ready")) {
+        return false;
+    }
+    rate_ = words[words.size() - 2].toUInt();
+    period_ = words.back().toUInt();
+    portName_ = words.mid(1, words.size() - 3).join(QLatin1Char(' ')).toStdString();
+    return !portName_.empty();
 }
 
 void JackSink::ParseLine(const std::string& line, SinkReport& report) {
