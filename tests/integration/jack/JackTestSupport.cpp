@@ -123,6 +123,32 @@ bool JackSource::Send(const std::string& hex, std::chrono::milliseconds timeout)
     return line && *line == "sent " + std::to_string(++sent_);
 }
 
+std::vector<std::uint8_t> ConverterParameter(int parameter, int value) {
+    return {0xF0,
+            0x70,
+            0x7D,
+            0x00,
+            static_cast<std::uint8_t>(parameter),
+            static_cast<std::uint8_t>(value >> 4),
+            static_cast<std::uint8_t>(value & 0x0F),
+            0xF7};
+}
+
+bool InOrderWithin(const std::vector<std::vector<std::uint8_t>>& arrived,
+                   const std::vector<std::vector<std::uint8_t>>& sent) {
+    std::size_t next = 0;
+    for (const auto& message : arrived) {
+        while (next < sent.size() && sent[next] != message) {
+            ++next;
+        }
+        if (next == sent.size()) {
+            return false;
+        }
+        ++next;
+    }
+    return true;
+}
+
 ProgramResult RunProgram(const QString& program, const QStringList& arguments,
                          std::chrono::milliseconds timeout) {
     QProcess process;

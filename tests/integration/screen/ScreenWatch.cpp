@@ -15,10 +15,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How often a condition is looked at again while waiting for it. A shown window is looked at
-// more often: the bulk send repaints its window every 5 ms.
+// How often a condition is looked at again while waiting for it. A recorded window is looked at
+// more often, yet seldom enough to leave the processors to the program and the JACK server.
 constexpr auto kPoll = 20ms;
-constexpr auto kShownPoll = 1ms;
+constexpr auto kShownPoll = 5ms;
 
 std::atomic<int> errors{0};
 
