@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev libx11-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev qt6-svg-dev libx11-dev
   librtmidi-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   jackd2 libjack-jackd2-dev
-  xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra
-  libxcomposite-dev libxtst-dev tesseract-ocr
+  xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra tesseract-ocr
+  libxcomposite-dev libxtst-dev
+  help2man desktop-file-utils appstream dpkg-dev
   "$@"
 )
 

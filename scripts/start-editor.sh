@@ -2,11 +2,12 @@
 # Starts the editor built at $1. On a desktop it simply runs it. On a machine without a display
 # it runs it under Xvfb, saves a screenshot of the main window to a PNG file, prints where, and
 # closes the window as a user would (so the presets and settings are saved as on any close).
-# The screenshot goes to $ZELTON_SCREENSHOT, or build/editor-screenshot.png.
+# The screenshot goes to $ZELTON_SCREENSHOT, or build/editor-screenshot.png. The window tool is
+# the one beside the editor, or $ZELTON_WINDOW_TOOL (an installed editor has none beside it).
 set -euo pipefail
 
 editor=$(realpath "$1")
-tool=$(dirname "$editor")/zelton-window-tool
+tool=${ZELTON_WINDOW_TOOL:-$(dirname "$editor")/zelton-window-tool}
 shot=$(realpath -m "${ZELTON_SCREENSHOT:-build/editor-screenshot.png}")
 title='ZLETON-v3.04'
 timeout_ms=30000

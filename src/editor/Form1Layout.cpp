@@ -13,6 +13,7 @@
 #include "editor/SpeedButton.h"
 #include "editor/TForm1.h"
 #include "editor/TopLevelError.h"
+#include "preset/TsnParam.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -124,9 +125,13 @@ TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, Q
     BuildEditing();
     MidiInput1.SetSysexBufferSize(kInputSysexBufferSize);
     RunGuarded([this] { FormCreate(); });
+    // Edits from here on: the preset file read at start is not written back unchanged.
+    store_.SetChangeListener([this] { autosave_.Edited(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    store_.SetChangeListener({});
+}
 
 void TForm1::AttachWindows(TForm2& progress, TForm10& channel) {
     editing_->progress.Attach(&progress);

@@ -23,6 +23,9 @@ void SelectEntry(QComboBox* list, int index) {
 
 void TForm1::LoadSettings() {
     const std::unique_ptr<QSettings> settings = OpenUserSettings();
+    if (!settings) {
+        return; // a settings file that is no regular file counts as missing
+    }
     const SettingsReading reading = ReadSettings(*settings);
     QPoint remembered = pos();
     // Each value only sets its control; none runs the control's own action, so restoring the
@@ -80,6 +83,9 @@ void TForm1::LoadSettings() {
 
 void TForm1::SaveSettings() {
     const std::unique_ptr<QSettings> settings = OpenUserSettings();
+    if (!settings) {
+        return; // and is left as it is
+    }
     const SettingValues values = {
         pos().x(),
         pos().y(),

@@ -13,18 +13,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <filesystem>
 
 namespace zelton::editor {
 
 namespace {
-
-std::filesystem::path ToFsPath(const QString& path) {
-    return {QFile::encodeName(path).toStdString()};
-}
 
 // The text of the selected entry, empty when nothing is selected (typed text does not count).
 std::string SelectedEntry(const QComboBox* list) {
@@ -44,7 +36,7 @@ public:
 } // namespace
 
 QString TForm1::PresetFilePath() const {
-    return editor::PresetFilePath(paths_);
+    return PresetFileToRead(paths_);
 }
 
 void TForm1::FormCreate() {
@@ -61,6 +53,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose() {
+    autosave_.Stop();
     SavePresetFile();
     SaveSettings();
     ClosePorts();
@@ -164,20 +157,28 @@ void TForm1::cmbOutputChange() {
 }
 
 void TForm1::LoadPresetFile() {
-    const QString path = PresetFilePath();
-    if (!QFileInfo(path).isFile()) {
-        return;
-    }
     // A file that cannot be read, or is short, leaves the presets as far as it did not fill
     // them; preset 0 is shown all the same.
-    (void)store_.LoadFromFile(ToFsPath(path));
-    ShowPreset(0);
+    if (ReadPresetFile(store_, paths_)) {
+        ShowPreset(0);
+    }
 }
 
 void TForm1::SavePresetFile() {
-    const QString path = PresetFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    (void)store_.SaveToFile(ToFsPath(path));
+    // A failure is not reported: the close never said anything about the preset file, and the
+    // periodic save must not bring up a box in the middle of a drag.
+    (void)WritePresetFile(store_, paths_);
+}
+
+void TForm1::RequestClose() {
+    close();
+    // A modal dialog or message box may be running a loop of its own: every loop ends, so the
+    // program ends as after the close box.
+    QCoreApplication::exit(0);
+}
+
+bool TForm1::HasClosed() const {
+    return closed_;
 }
 
 } // namespace zelton::editor

@@ -12,12 +12,14 @@ MessagePresenter* g_replacement = nullptr;
 } // namespace
 
 MessageAnswer DialogPresenter::Show(const Message& message) {
-    QMessageBox box(
-        message.icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-        message.caption, message.text,
-        message.buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
-                                                    : QMessageBox::Ok,
-        QApplication::activeWindow());
+    QMessageBox box(message.icon == MessageIcon::Error     ? QMessageBox::Critical
+                    : message.icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                           : QMessageBox::NoIcon,
+                    message.caption, message.text,
+                    message.buttons == MessageButtons::OkCancel
+                        ? QMessageBox::Ok | QMessageBox::Cancel
+                        : QMessageBox::Ok,
+                    QApplication::activeWindow());
     return box.exec() == QMessageBox::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
 }
 

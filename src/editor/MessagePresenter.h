@@ -8,7 +8,7 @@ class QWidget;
 
 namespace zelton::editor {
 
-enum class MessageIcon { None, Error };
+enum class MessageIcon { None, Warning, Error };
 enum class MessageButtons { Ok, OkCancel };
 enum class MessageAnswer { Ok, Cancel };
 

@@ -29,4 +29,12 @@ QImage AboutPicture() {
     return DecodeJpeg(file.readAll());
 }
 
+QIcon ApplicationIcon() {
+    QIcon icon;
+    for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
+        icon.addPixmap(RenderPicture(pictures::kApplicationIcon, QSize(side, side)));
+    }
+    return icon;
+}
+
 } // namespace zelton::editor

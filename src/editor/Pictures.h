@@ -1,6 +1,7 @@
 #pragma once
 // The editor's own pictures, compiled in as Qt resources.
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -16,6 +17,7 @@ inline const QString kTelevision = QStringLiteral(":/zelton/television.svg");
 inline const QString kCheckMark = QStringLiteral(":/zelton/check.svg");
 inline const QString kLogo = QStringLiteral(":/zelton/logo.svg");
 inline const QString kAbout = QStringLiteral(":/zelton/about.jpg");
+inline const QString kApplicationIcon = QStringLiteral(":/zelton/zelton-editor.svg");
 } // namespace pictures
 
 inline constexpr QSize kToolbarPictureSize{16, 16};
@@ -28,5 +30,9 @@ inline constexpr QSize kLogoSize{336, 85};
 
 // The About picture, decoded with libjpeg.
 [[nodiscard]] QImage AboutPicture();
+
+// The program's icon for its windows (title bar, task bar), drawn at the usual icon sizes. Drawn
+// here rather than loaded as an icon file, which would need Qt's SVG icon plugin at run time.
+[[nodiscard]] QIcon ApplicationIcon();
 
 } // namespace zelton::editor

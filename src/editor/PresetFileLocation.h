@@ -1,16 +1,24 @@
 #pragma once
-// Where the editor keeps its four presets between runs.
+// Where the editor keeps its four presets between runs: "zelton.par" beside the program, or the
+// per-user copy in the user's data folder. One rule for reading and writing, so that edits are
+// never left where the next start does not look:
+//
+// - a start reads the per-user copy when there is one, otherwise the copy beside the program;
+// - the presets are written back to the file that a start reads when it takes the write,
+//   otherwise to the per-user copy (its folder created), which from then on is the one read.
 
 #include <QString>
+#include <QStringList>
+
+namespace zelton {
+class TsnParam;
+}
 
 namespace zelton::editor {
 
 inline const QString kPresetFileName = QStringLiteral("zelton.par");
 
-// The directories the editor works with. The program's directory holds the preset file beside
-// the executable; the per-user data directory takes it when the program's directory is not
-// writable (an installed program under /usr), for reading and writing alike, so that presets
-// are never lost silently.
+// The directories the editor works with: the executable's, and the per-user data folder.
 struct EditorPaths {
     QString programDirectory;
     QString userDataDirectory;
@@ -19,11 +27,24 @@ struct EditorPaths {
     [[nodiscard]] static EditorPaths ForThisProgram();
 };
 
-// True when files can be created in the directory (it exists and the process may write there).
-[[nodiscard]] bool IsWritableDirectory(const QString& directory);
+[[nodiscard]] QString ProgramPresetFile(const EditorPaths& paths);
+[[nodiscard]] QString UserPresetFile(const EditorPaths& paths);
 
-// The preset file "zelton.par": in the program's directory when that is writable, otherwise in
-// the per-user data directory.
-[[nodiscard]] QString PresetFilePath(const EditorPaths& paths);
+// The copy a start reads: the per-user copy when it is a regular file (a link to one counts),
+// otherwise the copy beside the program, which may be missing too.
+[[nodiscard]] QString PresetFileToRead(const EditorPaths& paths);
+
+// Where the presets are written, first choice first: the copy a start reads, then the per-user
+// copy (once when they are the same).
+[[nodiscard]] QStringList PresetFilesToWrite(const EditorPaths& paths);
+
+// Reads the presets from PresetFileToRead when it is a regular file; false when there is none.
+// A file that cannot be read, or is short, leaves the presets as far as it did not fill them.
+// Nothing that is not a regular file is ever opened.
+[[nodiscard]] bool ReadPresetFile(TsnParam& store, const EditorPaths& paths);
+
+// Writes the presets to the first of PresetFilesToWrite that takes them, creating the per-user
+// folder when it comes to that; false when none did.
+[[nodiscard]] bool WritePresetFile(const TsnParam& store, const EditorPaths& paths);
 
 } // namespace zelton::editor

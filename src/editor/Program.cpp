@@ -1,19 +1,26 @@
 #include "editor/Program.h"
 
+#include "editor/CommandLine.h"
 #include "editor/EditorApplication.h"
 #include "editor/MessagePresenter.h"
+#include "editor/Pictures.h"
+#include "editor/PresetFileLock.h"
 #include "editor/SettingsStore.h"
 #include "editor/TForm1.h"
 #include "editor/TForm10.h"
 #include "editor/TForm2.h"
+#include "editor/TerminationSignals.h"
 #include "editor/TopLevelError.h"
 #include "midi/rtmidi/SystemMidiService.h"
 #include "preset/TsnParam.h"
+#include "project/ProjectInfo.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 #include <cstdlib>
+#include <iostream>
 #include <new>
+#include <span>
 
 namespace zelton::editor {
 
@@ -31,10 +38,35 @@ int ReportNoPresetStore() {
     return EXIT_FAILURE;
 }
 
+int ReportPresetsInUse(const QString& presetFile) {
+    (void)Presenter().Show({PresetsInUseText(presetFile), QCoreApplication::applicationName(),
+                            MessageIcon::Warning, MessageButtons::Ok});
+    return EXIT_FAILURE;
+}
+
 int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& paths) {
+    // Before anything is read, opened or sent: a second editor on the same presets ends here.
+    const PresetFileLock lock(paths);
+    if (lock.Result() == PresetFileLock::Outcome::HeldByAnotherEditor) {
+        return ReportPresetsInUse(lock.PresetFile());
+    }
+
+    // From here a polite signal closes the window as its close box does. One that comes while
+    // the window starts (in a message box of the start) ends that box, and the close follows as
+    // soon as the window is there.
+    std::unique_ptr<TForm1> form1;
+    bool closeRequested = false;
+    const TerminationSignals politeEnd([&form1, &closeRequested] {
+        closeRequested = true;
+        if (form1) {
+            form1->RequestClose();
+        } else {
+            QCoreApplication::exit(EXIT_SUCCESS);
+        }
+    });
+
     // A port that cannot even be created (its device cannot be queried) leaves no main window:
     // the error is shown and the program ends.
-    std::unique_ptr<TForm1> form1;
     try {
         form1 = std::make_unique<TForm1>(store, service, paths);
     } catch (...) {
@@ -44,14 +76,32 @@ int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& pa
     TForm2 form2(form1->LayoutFont(), form1.get());
     TForm10 form10(form1->LayoutFont(), form1.get());
     form1->AttachWindows(form2, form10);
+    // A logout through the session manager closes the window as its close box does.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, form1.get(),
+                     [&form1] { form1->RequestClose(); });
+    if (closeRequested) {
+        form1->RequestClose();
+    }
+    if (form1->HasClosed()) {
+        return EXIT_SUCCESS;
+    }
     form1->show();
     return QApplication::exec();
 }
 
 int EditorMain(int argc, char** argv, const std::function<void(QApplication&)>& beforeWindows) {
+    const std::span<const char* const> words(argv, static_cast<std::size_t>(argc));
+    if (const auto status =
+            AnswerInformationRequest(words.subspan(words.empty() ? 0 : 1), std::cout, std::cerr)) {
+        return *status;
+    }
     std::unique_ptr<TsnParam> store = CreatePresetStore();
     EditorApplication app(argc, argv);
     QApplication::setOrganizationName(kSettingsOrganisation);
+    // Lets a Wayland desktop match the window with the desktop entry (its name and icon).
+    QGuiApplication::setDesktopFileName(
+        QString::fromLatin1(kApplicationId.data(), static_cast<qsizetype>(kApplicationId.size())));
+    QApplication::setWindowIcon(ApplicationIcon());
     // One style everywhere: the windows are laid out in pixels.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (!store) {

@@ -14,6 +14,7 @@ class MidiService;
 }
 
 class QApplication;
+class QString;
 
 namespace zelton::editor {
 
@@ -26,12 +27,19 @@ struct EditorPaths;
 // work without it. Returns the exit status.
 [[nodiscard]] int ReportNoPresetStore();
 
-// Creates the three windows and runs the message loop until the main window has closed. Needs
-// a QApplication. Returns the loop's exit status.
+// Tells the user that another editor works on the presets of `presetFile`; returns the exit
+// status of the editor that then ends.
+[[nodiscard]] int ReportPresetsInUse(const QString& presetFile);
+
+// Creates the three windows and runs the message loop until the main window has closed (by its
+// close box, a polite signal or the session manager). Needs a QApplication. Returns the loop's
+// exit status; EXIT_FAILURE, with a message box and nothing touched, when another editor works
+// on the same preset file.
 [[nodiscard]] int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& paths);
 
-// The whole program as main() runs it: store, application (title = the program's file name),
-// system MIDI service, windows, message loop. `beforeWindows` runs once the application exists;
+// The whole program as main() runs it: --help and --version answered before anything else (no
+// display needed); otherwise store, application (title = the program's file name), system MIDI
+// service, windows, message loop. `beforeWindows` runs once the application exists;
 // tools that time the start use it to watch the program.
 int EditorMain(int argc, char** argv, const std::function<void(QApplication&)>& beforeWindows = {});
 

@@ -1,6 +1,9 @@
 #include "editor/SettingsStore.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
 #include <cstdint>
 #include <limits>
@@ -48,9 +51,19 @@ bool ParseDecimalInt32(const QString& text, int& out) {
 
 } // namespace
 
+QString UserSettingsFile() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(kSettingsOrganisation + QStringLiteral("/") + kSettingsApplication +
+                  QStringLiteral(".conf"));
+}
+
 std::unique_ptr<QSettings> OpenUserSettings() {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       kSettingsOrganisation, kSettingsApplication);
+    const QString file = UserSettingsFile();
+    const QFileInfo info(file); // links followed
+    if (info.exists() && !info.isFile()) {
+        return nullptr;
+    }
+    return std::make_unique<QSettings>(file, QSettings::NativeFormat);
 }
 
 bool ReadInt32(const QSettings& settings, const QString& name, int& out) {

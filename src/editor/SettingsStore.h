@@ -1,6 +1,6 @@
 #pragma once
 // The settings the editor remembers between runs: nine 32-bit integers under the key
-// "\Software\Tessaron\ZELTONV3" of the current user (QSettings, native format, user scope).
+// "\Software\Tessaron\ZELTONV3" of the current user (QSettings, native format, one file per user).
 
 #include <QString>
 #include <array>
@@ -50,8 +50,13 @@ struct SettingsReading {
     return value != 0;
 }
 
-// The store of the current user, at the place the platform keeps it (tests redirect it with
-// QSettings::setPath).
+// The current user's settings file: "Tessaron/ZELTONV3.conf" in the user's configuration folder
+// ($XDG_CONFIG_HOME, by default ~/.config).
+[[nodiscard]] QString UserSettingsFile();
+
+// The store on that file and nothing else (no organisation-wide or system-wide files are read
+// into it). Null when the file is there but is not a regular file: reading a FIFO would hang the
+// start, so such a file counts as missing (the first start's values) and is never replaced.
 [[nodiscard]] std::unique_ptr<QSettings> OpenUserSettings();
 
 [[nodiscard]] SettingsReading ReadSettings(const QSettings& settings);

@@ -8,6 +8,7 @@
 // Form1Edits.cpp (edits on the Config page), Form1PatchBay.cpp (channel dialog, patch bay),
 // Form1Files.cpp (parameter files).
 
+#include "editor/PresetAutosave.h"
 #include "editor/PresetFileLocation.h"
 #include "midi/MidiInput.h"
 #include "midi/MidiOutput.h"
@@ -78,7 +79,14 @@ public:
         return MidiOutput1.PendingLongMessages();
     }
 
+    // The preset file a start reads (and the close writes when it takes the write).
     [[nodiscard]] QString PresetFilePath() const;
+
+    // The close asked for from outside the window (a polite signal, the session manager): the
+    // same close as the close box, which also ends every modal loop still running.
+    void RequestClose();
+    // FormClose has run: the presets and settings are written, the ports closed.
+    [[nodiscard]] bool HasClosed() const;
     [[nodiscard]] const QFont& LayoutFont() const { return layoutFont_; }
 
     // Start-up and shut-down.
@@ -195,6 +203,9 @@ private:
     QColor faceColour_;
     bool noInputDevice_ = false;
     bool closed_ = false;
+
+    // Writes the presets a while after each edit, so a crash loses no more than the last second.
+    PresetAutosave autosave_{[this] { SavePresetFile(); }};
 
     midi::TMidiInput MidiInput1;
     midi::TMidiOutput MidiOutput1;

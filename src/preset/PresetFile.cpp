@@ -69,6 +69,15 @@ int CreateTemporaryBeside(const fs::path& target, fs::path& temporary) {
     return -1;
 }
 
+// Only regular files are read or replaced; anything else is refused by its kind.
+std::error_code KindError(mode_t mode) {
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return std::make_error_code(std::errc::is_a_directory);
+    return std::make_error_code(std::errc::not_supported);
+}
+
 void SyncDirectory(const fs::path& directory) {
     // Makes the rename itself durable; a failure here does not undo a successful replacement.
     const FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -81,7 +90,11 @@ void SyncDirectory(const fs::path& directory) {
 std::vector<std::uint8_t> ReadFilePrefix(const fs::path& path, std::size_t maxBytes,
                                          std::error_code& error) {
     error.clear();
-    // Non-blocking open so that a FIFO without a writer cannot hang the caller.
+    error = NotARegularFile(path);
+    if (error)
+        return {};
+    // Non-blocking as well, so that a FIFO put in the file's place since the look above cannot
+    // hang the caller.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) {
         error = LastError();
@@ -92,14 +105,9 @@ std::vector<std::uint8_t> ReadFilePrefix(const fs::path& path, std::size_t maxBy
         error = LastError();
         return {};
     }
-    if (S_ISDIR(info.st_mode)) {
-        error = std::make_error_code(std::errc::is_a_directory);
+    error = KindError(info.st_mode);
+    if (error)
         return {};
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = std::make_error_code(std::errc::not_supported);
-        return {};
-    }
 
     std::vector<std::uint8_t> bytes(maxBytes);
     std::size_t done = 0;
@@ -119,16 +127,39 @@ std::vector<std::uint8_t> ReadFilePrefix(const fs::path& path, std::size_t maxBy
     return bytes;
 }
 
-bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
-                         std::error_code& error) {
+std::error_code NotARegularFile(const fs::path& path) {
+    struct stat info {};
+    // A missing file is left to the open or the write that follows, which reports it.
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return KindError(info.st_mode);
+}
+
+fs::path FollowLinks(const fs::path& path, std::error_code& error) {
     error.clear();
     fs::path target = path;
-    if (fs::is_symlink(path, error)) {
-        target = fs::weakly_canonical(path, error);
+    // Bounded like the kernel's own limit, so a loop of links ends.
+    for (int hops = 0; hops < 40; ++hops) {
+        const fs::file_status status = fs::symlink_status(target, error);
+        if (error && status.type() != fs::file_type::not_found)
+            return {};
+        error.clear();
+        if (!fs::is_symlink(status))
+            return target;
+        const fs::path next = fs::read_symlink(target, error);
         if (error)
-            return false;
+            return {};
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    error.clear();
+    error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return {};
+}
+
+bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
+                         std::error_code& error) {
+    fs::path target = FollowLinks(path, error);
+    if (error)
+        return false;
     if (!target.has_filename()) {
         error = std::make_error_code(std::errc::is_a_directory);
         return false;
@@ -137,10 +168,16 @@ bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
         target = fs::path(".") / target;
 
     struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode)) {
-        error = std::make_error_code(std::errc::is_a_directory);
-        return false;
+    const bool replacing = ::lstat(target.c_str(), &old) == 0;
+    if (replacing) {
+        error = KindError(old.st_mode);
+        if (error)
+            return false;
+        // What a plain open for writing would have said: the rename below would not ask.
+        if (::access(target.c_str(), W_OK) != 0) {
+            error = LastError();
+            return false;
+        }
     }
 
     fs::path temporary;
@@ -149,9 +186,16 @@ bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
         error = LastError();
         return false;
     }
-    // Keep whatever permissions the user gave the file being replaced.
-    if (replacing && S_ISREG(old.st_mode))
+    // Keep whatever permissions the user gave the file being replaced, and keep it the user's: a
+    // file the super-user saved must stay writable for its owner. Owner first, since a change of
+    // owner may clear the set-id bits.
+    if (replacing) {
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            // Refused when an ordinary user may not give the file away; it is then theirs.
+            [[maybe_unused]] const int owned = ::fchown(file.get(), old.st_uid, old.st_gid);
+        }
         ::fchmod(file.get(), old.st_mode & 07777);
+    }
 
     const bool written = WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
     if (!written)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace zelton {
 namespace {
@@ -39,6 +40,16 @@ void TsnParam::SetByte(int preset, int index, int value) {
     // Casting to unsigned keeps the low 8 bits of negative values too: -1 is stored as 255.
     presets_[static_cast<std::size_t>(preset)][static_cast<std::size_t>(index)] =
         static_cast<std::uint8_t>(static_cast<unsigned>(value) & 0xFFu);
+    Changed();
+}
+
+void TsnParam::SetChangeListener(std::function<void()> listener) {
+    changeListener_ = std::move(listener);
+}
+
+void TsnParam::Changed() const {
+    if (changeListener_)
+        changeListener_();
 }
 
 const PresetBlock& TsnParam::Preset(int preset) const {
@@ -83,6 +94,7 @@ bool TsnParam::LoadFromFile(const std::filesystem::path& path, std::error_code& 
     // A short file fills the presets in order as far as it goes; the rest keep their values.
     for (std::size_t i = 0; i < bytes.size(); ++i)
         presets_[i / kPresetSize][i % kPresetSize] = bytes[i];
+    Changed();
     return true;
 }
 
@@ -108,6 +120,7 @@ bool TsnParam::LoadPresetFromFile(int preset, const std::filesystem::path& path,
         return false;
     // A short file replaces only its leading bytes.
     std::copy(bytes.begin(), bytes.end(), presets_[static_cast<std::size_t>(preset)].begin());
+    Changed();
     return true;
 }
 

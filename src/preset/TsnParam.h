@@ -3,6 +3,7 @@
 #include "preset/PresetBytes.h"
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace zelton {
@@ -24,6 +25,10 @@ public:
 
     [[nodiscard]] const PresetBlock& Preset(int preset) const;
 
+    // Called after every change of the presets (a byte set, a file loaded), on the caller's
+    // thread; the editor uses it to write the preset file a while later. Empty: nobody is told.
+    void SetChangeListener(std::function<void()> listener);
+
     [[nodiscard]] bool SaveToFile(const std::filesystem::path& path) const;
     [[nodiscard]] bool LoadFromFile(const std::filesystem::path& path);
     [[nodiscard]] bool SavePresetToFile(int preset, const std::filesystem::path& path) const;
@@ -38,7 +43,10 @@ public:
                                           std::error_code& error);
 
 private:
+    void Changed() const;
+
     std::array<PresetBlock, kPresetCount> presets_;
+    std::function<void()> changeListener_;
 };
 
 } // namespace zelton

@@ -2,6 +2,7 @@
 
 #include "editor/files/ParameterFileName.h"
 #include "editor/files/RenameNoReplace.h"
+#include "preset/PresetFile.h"
 #include "preset/TsnParam.h"
 
 #include <system_error>
@@ -13,13 +14,7 @@ namespace {
 
 constexpr int kFirstFilter = 1; // the "*.ZN3" filter
 
-// Only a file is moved aside; a directory of the chosen name stays where it is and the write
-// into it fails with the usual message.
-bool IsFileToBackUp(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(path, error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
+namespace fs = std::filesystem;
 
 } // namespace
 
@@ -35,16 +30,29 @@ void ParameterFileCommands::SaveParameterFile() {
     if (!chosen) {
         return;
     }
-    const SaveTarget target = SaveTargetFor(chosen->string());
+    const SaveTarget chosenTarget = SaveTargetFor(chosen->string());
+
+    // Through symbolic links the file they name is saved, and moved aside beside itself under its
+    // own base name: the links stay and lead to the new content.
+    std::error_code error;
+    const fs::path file = FollowLinks(chosenTarget.target, error);
+    // Only a regular file is moved aside and replaced: a FIFO, a device or a directory of the
+    // chosen name stays as it is.
+    if (error || NotARegularFile(file)) {
+        dialogs_.ShowError(kWriteFileError, kFileErrorCaption);
+        return;
+    }
+    const fs::path backup =
+        file == chosenTarget.target ? chosenTarget.backup : SaveTargetFor(file.string()).backup;
 
     bool backedUp = false;
-    if (IsFileToBackUp(target.target)) {
-        backedUp = RenameNoReplace(target.target, target.backup) == RenameResult::Renamed;
+    if (fs::exists(fs::symlink_status(file, error))) {
+        backedUp = RenameNoReplace(file, backup) == RenameResult::Renamed;
     }
 
-    if (!store_.SavePresetToFile(currentPreset_(), target.target)) {
+    if (!store_.SavePresetToFile(currentPreset_(), file)) {
         if (backedUp) {
-            (void)RenameNoReplace(target.backup, target.target);
+            (void)RenameNoReplace(backup, file);
         }
         dialogs_.ShowError(kWriteFileError, kFileErrorCaption);
     }

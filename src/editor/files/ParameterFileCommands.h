@@ -31,7 +31,10 @@ public:
 
     // An existing target is first moved to its ".BAK" name, unless a file of that name exists
     // already: the first backup is never replaced. When the write fails, the backup just made is
-    // moved back, so an aborted save leaves the disk as it was.
+    // moved back, so an aborted save leaves the disk as it was. A target reached through symbolic
+    // links is the file they name (backed up beside it; the links stay); a target that is not a
+    // regular file (a FIFO, a device, a directory) is neither moved nor written, and the save
+    // shows the write error.
     void SaveParameterFile();
     // A failed read leaves the preset and the window as they were.
     void LoadParameterFile();

@@ -16,7 +16,6 @@
 
 #include <QComboBox>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -262,7 +261,5 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     zelton::editor::EditorApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelton-editor"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       home.path() + QStringLiteral("/settings"));
     return RUN_ALL_TESTS();
 }

@@ -4,12 +4,15 @@
 // system (WM_DELETE_WINDOW, as the title bar's close button sends it) leaves the preset file and
 // the settings written. Every wait is on a condition, with a timeout.
 
-#include "EditorRun.h"
 #include "JackTestSupport.h"
-#include "Xvfb.h"
+#include "XvfbServer.h"
 #include "editor/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -35,20 +38,29 @@ QByteArray PresetFileBytes() {
 
 class EditorUnderXvfbTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(editor_.IsReady()); }
+    void SetUp() override { ASSERT_TRUE(install_.Make(QStringLiteral(ZELTON_EDITOR_PROGRAM))); }
 
     // A first start: the preset file in the program's directory, no settings yet.
     void ResetFiles() {
-        editor_.RemoveSettings();
-        ASSERT_TRUE(editor_.WritePresets(PresetFileBytes()));
+        QFile::remove(SettingsFile());
+        QFile preset(PresetFile());
+        ASSERT_TRUE(preset.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(preset.write(PresetFileBytes()), 68);
     }
+    void TearDown() override { test::StopProcess(editor_); }
+
+    QString PresetFile() const { return install_.PresetFile(); }
+    QString SettingsFile() const { return install_.SettingsFile(); }
+
+    void StartEditor(const QString& display) { ASSERT_TRUE(install_.Start(editor_, display)); }
 
     test::ProgramResult Tool(const QStringList& arguments, const QString& display) {
         qputenv("DISPLAY", display.toLocal8Bit());
         return test::RunProgram(QStringLiteral(ZELTON_WINDOW_TOOL), arguments, kTimeout);
     }
 
-    test::EditorRun editor_{QStringLiteral(ZELTON_EDITOR_PROGRAM)};
+    test::EditorInstall install_;
+    QProcess editor_;
 };
 
 // One start and close of the editor: what the sink saw, and how the close went.
@@ -59,7 +71,7 @@ struct Attempt {
 };
 
 TEST_F(EditorUnderXvfbTest, StartsSendsThePatchBaySetUpAndSavesOnAGracefulClose) {
-    test::Xvfb xvfb;
+    test::XvfbServer xvfb;
     ASSERT_FALSE(xvfb.Display().isEmpty()) << "Xvfb did not start";
     const std::vector<Bytes> setUp = {{0xCF, 0x02}, {0xBF, 0x1F, 0x00}};
 
@@ -76,7 +88,7 @@ TEST_F(EditorUnderXvfbTest, StartsSendsThePatchBaySetUpAndSavesOnAGracefulClose)
         // the editor's first output device. It ends by itself after two messages.
         test::JackSink sink(QStringLiteral(ZELTON_JACK_SINK_PROGRAM), QStringLiteral("ktz2"));
         ASSERT_TRUE(sink.Start(2, kTimeout));
-        ASSERT_TRUE(editor_.Start(xvfb.Display()));
+        StartEditor(xvfb.Display());
         const test::ProgramResult found =
             Tool({QStringLiteral("find"), kMainTitle, QString::number(20000)}, xvfb.Display());
         ASSERT_EQ(found.status, 0) << found.err;
@@ -92,9 +104,10 @@ TEST_F(EditorUnderXvfbTest, StartsSendsThePatchBaySetUpAndSavesOnAGracefulClose)
         run.xruns = report.xruns;
         const test::ProgramResult closed = Tool({QStringLiteral("close"), window}, xvfb.Display());
         ASSERT_EQ(closed.status, 0) << closed.err;
-        run.closed = editor_.WaitForEnd(20s);
+        run.closed = editor_.waitForFinished(20000);
         ASSERT_TRUE(run.closed) << "the editor did not end after its close";
-        EXPECT_TRUE(editor_.EndedWell());
+        EXPECT_EQ(editor_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(editor_.exitCode(), 0);
 
         if (run.arrived == setUp || run.xruns == 0 || std::chrono::steady_clock::now() > giveUp) {
             break;
@@ -105,10 +118,13 @@ TEST_F(EditorUnderXvfbTest, StartsSendsThePatchBaySetUpAndSavesOnAGracefulClose)
     EXPECT_EQ(run.arrived, setUp) << "xruns: " << run.xruns;
 
     // The presets went back to the file unchanged (showing preset 0 writes nothing).
-    EXPECT_EQ(editor_.ReadPresets(), PresetFileBytes());
+    QFile preset(PresetFile());
+    ASSERT_TRUE(preset.open(QIODevice::ReadOnly));
+    EXPECT_EQ(preset.readAll(), PresetFileBytes());
 
-    ASSERT_TRUE(QFile::exists(editor_.SettingsFile())) << editor_.SettingsFile().toStdString();
-    const SettingsReading reading = editor_.ReadSettings();
+    ASSERT_TRUE(QFile::exists(SettingsFile())) << SettingsFile().toStdString();
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    const SettingsReading reading = ReadSettings(settings);
     ASSERT_TRUE(reading.Complete()) << "values read: " << reading.count;
     EXPECT_EQ(reading.values[kSettingPX], 71);
     EXPECT_EQ(reading.values[kSettingPY], 108);

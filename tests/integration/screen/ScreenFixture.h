@@ -13,7 +13,7 @@
 #include "Ocr.h"
 #include "ScreenReading.h"
 #include "ScreenWatch.h"
-#include "Xvfb.h"
+#include "XvfbServer.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -122,7 +122,7 @@ protected:
     // Clicks the tab named `caption` and returns once its page is drawn.
     void ShowPage(const QString& caption);
 
-    Xvfb xvfb_;
+    XvfbServer xvfb_;
     std::unique_ptr<ScreenWatch> watch_;
     std::unique_ptr<JackSink> sink_;
     std::unique_ptr<JackSource> source_;

@@ -258,6 +258,31 @@ TEST_F(PresetToolTest, HelpPrintsTheUsage) {
     EXPECT_NE(result.out.find("  wire FILE [--preset N] [--channel C]\n"), std::string::npos);
 }
 
+TEST_F(PresetToolTest, HelpListsEachCommandWithItsSummaryBelowIt) {
+    const auto result = Tool({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("  or:  zelton-preset --help | --version\n"), std::string::npos);
+    // Summaries start in column 23 and wrap before column 80, as help2man reads a tagged list.
+    EXPECT_NE(result.out.find("  ports\n" + std::string(22, ' ') +
+                              "list the MIDI output devices that send can use\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("  wire FILE [--preset N] [--channel C]\n" + std::string(22, ' ') +
+                              "print the 17 converter messages that sending the preset\n" +
+                              std::string(22, ' ') + "puts on the wire\n"),
+              std::string::npos)
+        << result.out;
+    for (const std::string& line : Lines(result.out))
+        EXPECT_LT(line.size(), 80u) << line;
+}
+
+TEST_F(PresetToolTest, VersionPrintsTheProjectVersion) {
+    const auto result = Tool({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, std::string("zelton-preset ") + ZELTON_PROJECT_VERSION + "\n");
+    EXPECT_EQ(result.err, "");
+}
+
 TEST_F(PresetToolTest, CommandHelpPrintsItsOptions) {
     const auto result = Tool({"wire", "--help"});
     EXPECT_EQ(result.status, 0);

@@ -6,20 +6,26 @@
 
 namespace zelton::editor::test {
 
+namespace {
+
+void ForgetSettings() {
+    QFile::remove(UserSettingsFile());
+}
+
+} // namespace
+
 EditorFixture::EditorFixture() {
-    const auto settings = OpenUserSettings();
-    settings->clear();
-    settings->sync();
+    ForgetSettings();
 }
 
 EditorFixture::~EditorFixture() {
     form_.reset();
-    const auto settings = OpenUserSettings();
-    settings->clear();
-    settings->sync();
+    ForgetSettings();
 }
 
 TForm1& EditorFixture::Start() {
+    // The store outlives its window, as in the program.
+    form_.reset();
     store_ = std::make_unique<TsnParam>();
     form_ = std::make_unique<TForm1>(*store_, service_, paths_);
     form_->show();

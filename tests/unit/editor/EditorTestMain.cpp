@@ -1,9 +1,8 @@
 // The editor's tests run in one application object, as the program does: the editor's own
 // application class (so its top-level error guard is under test too), titled like the program,
-// on the offscreen platform, with the per-user settings redirected to a directory of the run.
+// on the offscreen platform, with the per-user settings and data in a directory of the run.
 #include "editor/EditorApplication.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,7 +20,5 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     zelton::editor::EditorApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelton-editor"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       home.path() + QStringLiteral("/settings"));
     return RUN_ALL_TESTS();
 }

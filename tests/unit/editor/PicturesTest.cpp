@@ -41,6 +41,20 @@ TEST(Pictures, EveryToolbarPictureAndTheLogoDraw) {
     EXPECT_TRUE(RenderPicture(QStringLiteral(":/zelton/none.svg"), kToolbarPictureSize).isNull());
 }
 
+// The windows' icon is the program's own picture at every size a title bar or task bar asks for.
+TEST(Pictures, ApplicationIconHoldsTheProgramsPictureAtTheUsualSizes) {
+    const QIcon icon = ApplicationIcon();
+    for (const int side : {16, 32, 48}) {
+        const QSize size(side, side);
+        ASSERT_TRUE(icon.availableSizes().contains(size)) << side;
+        const QImage image = icon.pixmap(size).toImage();
+        EXPECT_EQ(image, RenderPicture(pictures::kApplicationIcon, size).toImage()) << side;
+        // The dark panel fills the middle; the corners stay transparent.
+        EXPECT_EQ(qAlpha(image.pixel(side / 2, side / 2)), 255) << side;
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << side;
+    }
+}
+
 TEST(Pictures, AboutPictureFillsThePageAboveTheCreditLine) {
     EXPECT_EQ(AboutPicture().size(), kAboutPictureSize);
 }

@@ -124,12 +124,14 @@ TEST_F(SettingsStoreTest, BooleansAreOneOrZeroAndAnythingButZeroIsTrue) {
     EXPECT_FALSE(ToBool(0));
 }
 
+// The file QSettings gives the current user for "Tessaron" / "ZELTONV3" in the native format.
 TEST(SettingsLocation, UserStoreIsTessaronZeltonV3InTheNativeFormat) {
+    const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tessaron/ZELTONV3.conf";
+    EXPECT_EQ(UserSettingsFile(), expected);
     const auto settings = OpenUserSettings();
-    EXPECT_EQ(settings->organizationName(), QStringLiteral("Tessaron"));
-    EXPECT_EQ(settings->applicationName(), QStringLiteral("ZELTONV3"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->fileName(), expected);
     EXPECT_EQ(settings->format(), QSettings::NativeFormat);
-    EXPECT_EQ(settings->scope(), QSettings::UserScope);
 }
 
 } // namespace

@@ -4,18 +4,26 @@
 #include "EditorFixture.h"
 #include "controls/TogglePanel.h"
 #include "controls/Tsnpotlab.h"
+#include "editor/PresetFileLock.h"
 #include "editor/Program.h"
+#include "editor/TerminationSignals.h"
 #include "midi/PortTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTimer>
+#include <QtGui/private/qguiapplication_p.h>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelton::editor::test {
 namespace {
@@ -335,6 +343,43 @@ TEST_F(StartupTest, UserDataDirectoryIsCreatedWhenThePresetsFirstGoThere) {
     EXPECT_EQ(ReadFile(QDir(data).filePath("zelton.par")).size(), 68U);
 }
 
+// The per-user copy, once there, is the one a start reads: it is where edits went when the copy
+// beside the program could not take them.
+TEST_F(StartupTest, TheUserCopyIsReadWhenBothCopiesExist) {
+    AddTwoDevicesEach();
+    Bytes beside(68, 0);
+    beside[0] = 3;
+    WritePresetFile(programDirectory_.path(), beside);
+    Bytes user(68, 0);
+    user[0] = 9;
+    WritePresetFile(dataDirectory_.path(), user);
+    Start();
+    EXPECT_EQ(Find<Tsnpotlab>("snpotlab4")->State(), 10);
+    store_->SetByte(0, 1, 44);
+    Close();
+    EXPECT_EQ(ReadFile(QDir(dataDirectory_.path()).filePath("zelton.par"))[1], 44);
+    EXPECT_EQ(ReadFile(QDir(programDirectory_.path()).filePath("zelton.par")), beside);
+}
+
+// A settings file that is a FIFO would hang QSettings: it counts as missing, and stays a FIFO.
+TEST_F(StartupTest, ASettingsFileThatIsAFifoIsTakenAsMissingAndNotReplaced) {
+    AddTwoDevicesEach();
+    const QString settings = OpenUserSettings()->fileName();
+    QFile::remove(settings);
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0644), 0);
+    TForm1& form = Start();
+    EXPECT_EQ(form.pos(), QPoint(71, 108));
+    EXPECT_TRUE(Checked("CheckBox2"));
+    EXPECT_EQ(WireOf(0), (std::vector<Bytes>{kSelectInput2, kMergeOff}));
+    Close();
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(settings).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+    EXPECT_EQ(ReadFile(QDir(programDirectory_.path()).filePath("zelton.par")).size(), 68U);
+    QFile::remove(settings);
+}
+
 TEST_F(StartupTest, ChoosingAnotherDeviceReopensBothPortsUnderTheBusyCursorAndSendsNothing) {
     AddTwoDevicesEach();
     Start();
@@ -385,6 +430,68 @@ TEST_F(StartupTest, AWindowThatCannotCreateItsInputPortEndsTheProgramWithTheErro
     EXPECT_EQ(Shown()[0].caption, QStringLiteral("zelton-editor"));
     EXPECT_FALSE(Shown()[0].text.isEmpty());
     EXPECT_FALSE(service_.IsOutputOpen(0));
+}
+
+// A second editor on the same presets says so and ends before it reads, opens or writes anything.
+TEST_F(StartupTest, ASecondEditorOnTheSamePresetsSaysSoAndTouchesNothing) {
+    AddTwoDevicesEach();
+    WritePresetFile(programDirectory_.path(), Bytes(68, 7));
+    const PresetFileLock first(paths_);
+    ASSERT_EQ(first.Result(), PresetFileLock::Outcome::Locked);
+    store_ = std::make_unique<TsnParam>();
+    EXPECT_EQ(RunEditor(*store_, service_, paths_), EXIT_FAILURE);
+    ASSERT_EQ(Shown().size(), 1U);
+    EXPECT_EQ(Shown()[0].text,
+              PresetsInUseText(QDir(programDirectory_.path()).filePath("zelton.par")));
+    EXPECT_EQ(Shown()[0].caption, QStringLiteral("zelton-editor"));
+    EXPECT_EQ(Shown()[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(service_.CallSequence().empty()) << "the second editor used the MIDI service";
+    EXPECT_FALSE(QFileInfo::exists(UserSettingsFile()));
+    EXPECT_EQ(store_->Preset(0), kStartPreset) << "the second editor read the presets";
+}
+
+// A logout through the session manager: Qt asks the application to commit its data (the very call
+// its platform session manager makes), and the editor closes as after its close box.
+TEST_F(StartupTest, TheSessionManagersRequestRunsTheSameCloseAsTheCloseBox) {
+    AddTwoDevicesEach();
+    store_ = std::make_unique<TsnParam>();
+    bool closedAtOnce = false;
+    QTimer::singleShot(0, [this, &closedAtOnce] {
+        store_->SetByte(1, 3, 42);
+        QGuiApplicationPrivate::instance()->commitData();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* form = qobject_cast<TForm1*>(window)) {
+                closedAtOnce = form->HasClosed();
+                form->close(); // ends the test's loop whatever happened
+            }
+        }
+    });
+    EXPECT_EQ(RunEditor(*store_, service_, paths_), EXIT_SUCCESS);
+    EXPECT_TRUE(closedAtOnce) << "the request did not close the window";
+    const Bytes written = ReadFile(QDir(programDirectory_.path()).filePath("zelton.par"));
+    ASSERT_EQ(written.size(), 68U);
+    EXPECT_EQ(written[17 + 3], 42);
+    const auto settings = OpenUserSettings();
+    EXPECT_TRUE(ReadSettings(*settings).Complete());
+    EXPECT_FALSE(service_.IsOutputOpen(0));
+    EXPECT_FALSE(service_.IsInputOpen(0));
+    EXPECT_TRUE(Shown().empty());
+}
+
+// The self-pipe: a signal raised on this thread reaches the close through the event loop, not
+// inside the handler.
+TEST(TerminationSignals, APoliteSignalRunsTheCloseFromTheEventLoop) {
+    for (const int signal : TerminationSignals::kSignals) {
+        int closes = 0;
+        const TerminationSignals politeEnd([&closes] { ++closes; });
+        ASSERT_EQ(std::raise(signal), 0);
+        EXPECT_EQ(closes, 0) << "the close ran inside the signal handler";
+        const QDeadlineTimer deadline(std::chrono::seconds(10));
+        while (closes == 0 && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_EQ(closes, 1) << "signal " << signal;
+    }
 }
 
 TEST(Program, StoreThatCannotBeCreatedIsReportedAsTheFatalAllocationError) {

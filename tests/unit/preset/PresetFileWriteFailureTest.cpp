@@ -5,6 +5,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelton {
@@ -19,6 +20,7 @@ constexpr int kSaveSucceeded = 1;
 using test::BecomeUnprivileged;
 using test::ExitStatusOfChild;
 constexpr int kCannotSetUp = test::kChildCannotSetUp;
+constexpr uid_t kNobody = 65534;
 
 TsnParam EditedStore() {
     TsnParam store;
@@ -63,6 +65,53 @@ TEST_F(WriteFailureTest, ASaveIntoAReadOnlyDirectoryFailsAndKeepsTheOldFileByteF
     EXPECT_EQ(ReadBytes(folder / "zelton.par"), old_);
     EXPECT_EQ(ReadBytes(folder / "test.ZN3"), old_);
     EXPECT_EQ(test::DirectoryEntries(folder), (std::vector<std::string>{"test.ZN3", "zelton.par"}));
+}
+
+// A file the user protected against writing stays as it is, even in a folder the user may write:
+// a plain open for writing would have failed on it too.
+TEST_F(WriteFailureTest, AWriteProtectedFileIsKeptByteForByte) {
+    const fs::path folder = dir_ / "home";
+    fs::create_directory(folder);
+    WriteBytes(folder / "zelton.par", old_);
+    WriteBytes(folder / "test.ZN3", old_);
+    for (const fs::path& path : {folder, folder / "zelton.par", folder / "test.ZN3"})
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    fs::permissions(folder / "zelton.par", fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(folder / "test.ZN3", fs::perms::owner_read | fs::perms::group_read);
+
+    const TsnParam store = EditedStore();
+    const int status = ExitStatusOfChild([&] {
+        if (!BecomeUnprivileged() || ::access(folder.c_str(), W_OK) != 0)
+            return kCannotSetUp;
+        std::error_code error;
+        if (store.SaveToFile(folder / "zelton.par", error) || error != std::errc::permission_denied)
+            return kSaveSucceeded;
+        return store.SavePresetToFile(0, folder / "test.ZN3") ? kSaveSucceeded : kSaveFailed;
+    });
+    ASSERT_NE(status, kCannotSetUp);
+    EXPECT_EQ(status, kSaveFailed);
+    EXPECT_EQ(ReadBytes(folder / "zelton.par"), old_);
+    EXPECT_EQ(ReadBytes(folder / "test.ZN3"), old_);
+    EXPECT_EQ(fs::status(folder / "zelton.par").permissions(),
+              fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(test::DirectoryEntries(folder), (std::vector<std::string>{"test.ZN3", "zelton.par"}));
+}
+
+// The super-user may write anything, as with a plain write; the file then stays the user's, so
+// the user's own next save is not refused.
+TEST_F(WriteFailureTest, TheSuperUserReplacesAProtectedFileAndTheFileKeepsItsOwnerAndMode) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the super-user";
+    WriteBytes(dir_ / "zelton.par", old_);
+    ASSERT_EQ(::chown((dir_ / "zelton.par").c_str(), kNobody, kNobody), 0);
+    fs::permissions(dir_ / "zelton.par", fs::perms::owner_read);
+    ASSERT_TRUE(EditedStore().SaveToFile(dir_ / "zelton.par"));
+    struct stat info {};
+    ASSERT_EQ(::stat((dir_ / "zelton.par").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_gid, kNobody);
+    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(S_IRUSR));
+    EXPECT_EQ(ReadBytes(dir_ / "zelton.par")[0], 0x40);
 }
 
 // A disk that fills up in the middle of a write: the file size limit lets the first bytes of

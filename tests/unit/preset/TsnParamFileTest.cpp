@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelton {
 namespace {
@@ -157,14 +159,26 @@ INSTANTIATE_TEST_SUITE_P(
                     UnreadableCase{"folder.ZN3", std::errc::is_a_directory}),
     [](const auto& info) { return std::string(info.param.name).substr(0, 6); });
 
-TEST_F(TsnParamFileTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+// Opening a FIFO, even without waiting, would release a writer blocked on it and cut it off: a
+// FIFO is refused before it is opened. The kernel reports every open of the node to a watch.
+TEST_F(TsnParamFileTest, AFifoIsRefusedWithoutBeingOpened) {
     const fs::path fifo = dir_ / "fifo.ZN3";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+
     TsnParam store;
     std::error_code error;
     EXPECT_FALSE(store.LoadPresetFromFile(0, fifo, error));
     EXPECT_EQ(error, std::errc::not_supported);
+    EXPECT_FALSE(store.LoadFromFile(fifo, error));
+    EXPECT_EQ(error, std::errc::not_supported);
     EXPECT_EQ(store.Preset(0), kStartPreset);
+
+    alignas(inotify_event) char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    ::close(watch);
 }
 
 TEST_F(TsnParamFileTest, ReplacingAFileKeepsItsPermissions) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace zelton::editor {
@@ -74,6 +76,9 @@ protected:
         dialogs.answers.push_back(answer);
         commands.SaveParameterFile();
     }
+    // Saves in a child process running as "nobody": kChildAsExpected when the save said it could
+    // not write.
+    int SaveAsNobodyExpectingTheWriteError(const fs::path& chosen);
     void Load(const std::optional<fs::path>& answer) {
         dialogs.answers.push_back(answer);
         commands.LoadParameterFile();
@@ -166,21 +171,102 @@ constexpr fs::perms kReadAndEnter = fs::perms::owner_read | fs::perms::owner_exe
                                     fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec;
 
+int ParameterFileCommandsTest::SaveAsNobodyExpectingTheWriteError(const fs::path& chosen) {
+    return ExitStatusOfUnprivilegedChild([this, &chosen] {
+        Save(chosen);
+        return dialogs.errors == std::vector<std::string>{kWriteError} ? kChildAsExpected
+                                                                       : kChildSawOtherwise;
+    });
+}
+
 TEST_F(ParameterFileCommandsTest, ReadOnlyDirectoryGivesTheWriteErrorAndKeepsTheFile) {
     WriteBytes(dir / "test.ZN3", {'o', 'l', 'd'});
     fs::permissions(dir / "test.ZN3",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir.path(), kReadAndEnter);
 
-    const int status = ExitStatusOfUnprivilegedChild([this] {
-        Save(dir / "test");
-        return dialogs.errors == std::vector<std::string>{kWriteError} ? kChildAsExpected
-                                                                       : kChildSawOtherwise;
-    });
+    const int status = SaveAsNobodyExpectingTheWriteError(dir / "test");
 
     EXPECT_EQ(status, kChildAsExpected);
     EXPECT_EQ(ReadBytes(dir / "test.ZN3"), (ByteVector{'o', 'l', 'd'}));
     EXPECT_FALSE(fs::exists(dir / "test.BAK"));
+}
+
+// A write-protected file whose backup exists already: a plain open for writing would fail on it,
+// so the save says so and the file stays as it was.
+TEST_F(ParameterFileCommandsTest, AWriteProtectedFileThatCannotBeBackedUpGivesTheWriteError) {
+    constexpr uid_t kNobody = 65534;
+    WriteBytes(dir / "test.ZN3", {'o', 'l', 'd'});
+    WriteBytes(dir / "test.BAK", {'b', 'a', 'k'});
+    for (const fs::path& path : {dir.path(), dir / "test.ZN3", dir / "test.BAK"}) {
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    }
+    fs::permissions(dir / "test.ZN3", fs::perms::owner_read);
+
+    const int status = SaveAsNobodyExpectingTheWriteError(dir / "test");
+    EXPECT_EQ(status, kChildAsExpected);
+    EXPECT_EQ(ReadBytes(dir / "test.ZN3"), (ByteVector{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadBytes(dir / "test.BAK"), (ByteVector{'b', 'a', 'k'}));
+}
+
+struct SpecialNode {
+    const char* name;
+    std::function<bool(const fs::path&)> make;
+};
+
+class SpecialNodeSave : public ParameterFileCommandsTest,
+                        public ::testing::WithParamInterface<SpecialNode> {};
+
+// A FIFO or a device node under the chosen name, or a link to one, is neither moved aside nor
+// written: the save says it could not write, and every node and link stays where it was.
+TEST_P(SpecialNodeSave, GivesTheWriteErrorAndLeavesTheNodeAndTheLinkInPlace) {
+    fs::create_directory(dir / "nodes");
+    const fs::path node = dir / "nodes" / "node.ZN3";
+    if (!GetParam().make(node)) {
+        GTEST_SKIP() << "this process cannot make a " << GetParam().name;
+    }
+    const fs::file_type kind = fs::symlink_status(node).type();
+    for (const fs::path& chosen : {node, dir / "test.ZN3"}) {
+        SCOPED_TRACE(chosen.string());
+        fs::remove(dir / "test.ZN3");
+        fs::create_symlink(node, dir / "test.ZN3");
+        dialogs.errors.clear();
+        Save(chosen);
+        EXPECT_EQ(dialogs.errors, std::vector<std::string>{kWriteError});
+        EXPECT_EQ(fs::symlink_status(node).type(), kind);
+        EXPECT_TRUE(fs::is_symlink(dir / "test.ZN3"));
+        EXPECT_EQ(fs::read_symlink(dir / "test.ZN3"), node);
+        EXPECT_EQ(test::DirectoryEntries(dir / "nodes"), std::vector<std::string>{"node.ZN3"});
+        EXPECT_EQ(test::DirectoryEntries(dir.path()),
+                  (std::vector<std::string>{"nodes", "test.ZN3"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, SpecialNodeSave,
+    ::testing::Values(
+        SpecialNode{"Fifo", [](const fs::path& at) { return ::mkfifo(at.c_str(), 0644) == 0; }},
+        // The same device as /dev/zero, in the test's own directory.
+        SpecialNode{"Device",
+                    [](const fs::path& at) {
+                        return ::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 5)) == 0;
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Through a symbolic link the save writes the file the link names; the link stays, and the old
+// content is moved aside beside that file, under its own base name.
+TEST_F(ParameterFileCommandsTest, ASaveThroughALinkWritesTheFileItNamesAndKeepsTheLink) {
+    fs::create_directory(dir / "shared");
+    WriteBytes(dir / "shared" / "bass.ZN3", {'o', 'l', 'd'});
+    fs::create_symlink(fs::path("shared") / "bass.ZN3", dir / "test.ZN3");
+    SetCurrent(Filled(40));
+    Save(dir / "test");
+    EXPECT_TRUE(dialogs.errors.empty());
+    ASSERT_TRUE(fs::is_symlink(dir / "test.ZN3"));
+    EXPECT_EQ(fs::read_symlink(dir / "test.ZN3"), fs::path("shared") / "bass.ZN3");
+    EXPECT_EQ(ReadBytes(dir / "shared" / "bass.ZN3"), Bytes(Filled(40)));
+    EXPECT_EQ(ReadBytes(dir / "shared" / "bass.BAK"), (ByteVector{'o', 'l', 'd'}));
+    EXPECT_EQ(test::DirectoryEntries(dir.path()), (std::vector<std::string>{"shared", "test.ZN3"}));
 }
 
 // Lets no file grow past a few bytes, as a full disk would, while it lives.

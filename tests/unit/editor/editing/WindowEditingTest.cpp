@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QWindow>
 #include <chrono>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace zelton::editor::test {
 namespace {
@@ -432,6 +434,89 @@ TEST_F(WindowEditingTest, ThousandStepDragSendsThousandMessagesAndReleasesEveryC
     }
     EXPECT_EQ(Form().PendingLongMessages(), 0u);
     EXPECT_EQ(service_.DoneReportsDelivered(), static_cast<std::size_t>(kSteps));
+}
+
+// --- the presets kept on disk while the editor runs ---
+
+// Counts the preset file's replacements in the program's directory: each atomic write is one
+// rename onto "zelton.par".
+class PresetFileWrites {
+public:
+    explicit PresetFileWrites(const QString& directory)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        ::inotify_add_watch(fd_, QFile::encodeName(directory).constData(), IN_MOVED_TO);
+    }
+    ~PresetFileWrites() { ::close(fd_); }
+    PresetFileWrites(const PresetFileWrites&) = delete;
+    PresetFileWrites& operator=(const PresetFileWrites&) = delete;
+
+    int Count() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::string(event->name) == "zelton.par") {
+                    ++count_;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count_;
+    }
+
+private:
+    int fd_;
+    int count_ = 0;
+};
+
+// Runs the window's event loop until the preset file holds `value` at `index` of preset 0.
+bool PresetFileHolds(const QString& path, std::size_t index, int value) {
+    const QDeadlineTimer deadline(std::chrono::seconds(10));
+    for (;;) {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (bytes.size() == 68 &&
+            static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(index)]) == value) {
+            return true;
+        }
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// A long drag is written to zelton.par once, after the drag: no step waits for the disk, and the
+// editor keeps running.
+TEST_F(WindowEditingTest, ADragIsWrittenToThePresetFileOnceAndNoStepWaitsForTheDisk) {
+    RealTime(true);
+    const QString presets = QDir(programDirectory_.path()).filePath("zelton.par");
+    PresetFileWrites writes(programDirectory_.path());
+    controls::Tsnpotlab* label = Label("snpotlab3");
+    SendMouse(label, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 100});
+    for (int step = 1; step < 1000; ++step) {
+        SendMouse(label, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {5, 100 - step % 90});
+    }
+    SendMouse(label, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {5, 20});
+    EXPECT_EQ(writes.Count(), 0) << "a drag step wrote the preset file";
+    EXPECT_EQ(WireOf(out_).size(), 1000U);
+
+    EXPECT_TRUE(PresetFileHolds(presets, kClockDivider, label->State()));
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_TRUE(Form().isVisible());
+}
+
+// Loading a parameter file is an edit too.
+TEST_F(WindowEditingTest, ALoadedParameterFileIsWrittenToThePresetFile) {
+    const QString file = QDir(dataDirectory_.path()).filePath("bass.ZN3");
+    QFile bass(file);
+    ASSERT_TRUE(bass.open(QIODevice::WriteOnly));
+    ASSERT_EQ(bass.write(QByteArray(17, '\x21')), 17);
+    bass.close();
+    dialogs_.answer = file.toStdString();
+    Button("SpeedButton8")->click();
+    EXPECT_TRUE(PresetFileHolds(QDir(programDirectory_.path()).filePath("zelton.par"),
+                                kTriggerDuration, 0x21));
 }
 
 // --- parameter files ---
