@@ -11,6 +11,7 @@ packages=(
   jackd2 libjack-jackd2-dev libasound2-dev
   qemu-system-x86 busybox-static cpio xz-utils
   xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra tesseract-ocr
+  libxcomposite-dev libxtst-dev
   help2man desktop-file-utils appstream dpkg-dev
   "$@"
 )

@@ -139,17 +139,6 @@ private:
     midi::MidiService& inner_;
 };
 
-Bytes Parameter(int parameter, int value) {
-    return {0xF0,
-            0x70,
-            0x7D,
-            0x00,
-            static_cast<std::uint8_t>(parameter),
-            static_cast<std::uint8_t>(value >> 4),
-            static_cast<std::uint8_t>(value & 0x0F),
-            0xF7};
-}
-
 // The converter messages that arrived (the patch-bay set-up of the start-up left out).
 std::vector<Bytes> Arrived(const test::SinkReport& report) {
     std::vector<Bytes> bytes;
@@ -159,21 +148,6 @@ std::vector<Bytes> Arrived(const test::SinkReport& report) {
         }
     }
     return bytes;
-}
-
-// True when every message of `arrived` is in `sent`, in the same order.
-bool InOrderWithin(const std::vector<Bytes>& arrived, const std::vector<Bytes>& sent) {
-    std::size_t next = 0;
-    for (const Bytes& message : arrived) {
-        while (next < sent.size() && sent[next] != message) {
-            ++next;
-        }
-        if (next == sent.size()) {
-            return false;
-        }
-        ++next;
-    }
-    return true;
 }
 
 // Chooses the output device shown as `name`, as the user does: the ports are re-opened.
@@ -233,11 +207,11 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         // (a cycle the non-realtime server ran late may have lost one).
         std::vector<Bytes> firstFive;
         for (int i = 0; i < 5; ++i) {
-            firstFive.push_back(Parameter(35 + i, i + 1));
+            firstFive.push_back(test::ConverterParameter(35 + i, i + 1));
         }
         const std::vector<Bytes> arrived = Arrived(before);
         EXPECT_FALSE(arrived.empty());
-        EXPECT_TRUE(InOrderWithin(arrived, firstFive));
+        EXPECT_TRUE(test::InOrderWithin(arrived, firstFive));
         if (before.xruns == 0) {
             EXPECT_EQ(arrived, firstFive);
         }
@@ -262,9 +236,9 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         const test::SinkReport after = sink->Finish(10s);
         std::vector<Bytes> expected;
         for (int i = 0; i < kPresetSize; ++i) {
-            expected.push_back(Parameter(35 + i, 2 * i));
+            expected.push_back(test::ConverterParameter(35 + i, 2 * i));
         }
-        EXPECT_TRUE(InOrderWithin(Arrived(after), expected)) << after.errors;
+        EXPECT_TRUE(test::InOrderWithin(Arrived(after), expected)) << after.errors;
         if (after.xruns == 0) {
             EXPECT_EQ(Arrived(after), expected) << after.errors;
         }

@@ -32,10 +32,16 @@ bool JackSink::Start(int count, std::chrono::milliseconds timeout) {
             break;
         }
     }
-    std::istringstream ready(process_.readLine().toStdString());
-    std::string word;
-    ready >> word >> portName_ >> rate_ >> period_;
-    return word == "ready" && !portName_.empty();
+    // "ready PORT RATE PERIOD"; a port name may hold blanks.
+    const QStringList words =
+        QString::fromUtf8(process_.readLine()).trimmed().split(QLatin1Char(' '));
+    if (words.size() < 4 || words.front() != QStringLiteral("ready")) {
+        return false;
+    }
+    rate_ = words[words.size() - 2].toUInt();
+    period_ = words.back().toUInt();
+    portName_ = words.mid(1, words.size() - 3).join(QLatin1Char(' ')).toStdString();
+    return !portName_.empty();
 }
 
 void JackSink::ParseLine(const std::string& line, SinkReport& report) {
@@ -115,6 +121,32 @@ bool JackSource::Send(const std::string& hex, std::chrono::milliseconds timeout)
     process_.write(QByteArray::fromStdString(hex + "\n"));
     const auto line = ReadLine(timeout);
     return line && *line == "sent " + std::to_string(++sent_);
+}
+
+std::vector<std::uint8_t> ConverterParameter(int parameter, int value) {
+    return {0xF0,
+            0x70,
+            0x7D,
+            0x00,
+            static_cast<std::uint8_t>(parameter),
+            static_cast<std::uint8_t>(value >> 4),
+            static_cast<std::uint8_t>(value & 0x0F),
+            0xF7};
+}
+
+bool InOrderWithin(const std::vector<std::vector<std::uint8_t>>& arrived,
+                   const std::vector<std::vector<std::uint8_t>>& sent) {
+    std::size_t next = 0;
+    for (const auto& message : arrived) {
+        while (next < sent.size() && sent[next] != message) {
+            ++next;
+        }
+        if (next == sent.size()) {
+            return false;
+        }
+        ++next;
+    }
+    return true;
 }
 
 ProgramResult RunProgram(const QString& program, const QStringList& arguments,

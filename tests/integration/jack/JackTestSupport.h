@@ -76,6 +76,15 @@ private:
     int sent_ = 0;
 };
 
+// The converter's parameter message on MIDI channel 1, written out here and not taken from the
+// program: F0 70 7D 00, the parameter, the value's high and low nibble, F7.
+[[nodiscard]] std::vector<std::uint8_t> ConverterParameter(int parameter, int value);
+
+// True when every message of `arrived` is in `sent`, in the same order: what a JACK server that
+// ran late may leave of a sequence (it can drop an event, never reorder them).
+[[nodiscard]] bool InOrderWithin(const std::vector<std::vector<std::uint8_t>>& arrived,
+                                 const std::vector<std::vector<std::uint8_t>>& sent);
+
 struct ProgramResult {
     int status = -1; // -1: did not finish in time or crashed
     std::string out;
