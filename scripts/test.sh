@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
 # with warnings as errors, and the MIDI tests, those through JACK included, once more under
-# ThreadSanitizer.
+# ThreadSanitizer. The tests through a kernel sequencer boot a small guest (under both
+# sanitizers), which needs /dev/kvm: without it they are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +17,9 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/t
 
 configure() { # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DZELTON_WERROR=ON "$@" >"$dir.configure.log" 2>&1 ||
+  # Both build trees share the test guest's kernel, fetched once.
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DZELTON_WERROR=ON \
+    -DZELTON_GUEST_KERNELS="$PWD/build/guest-kernels" "$@" >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; return 1; }
   tail -n 3 "$dir.configure.log"
 }
@@ -24,13 +27,25 @@ configure() { # dir, extra cmake args...
 mkdir -p build
 configure build/tsan -DZELTON_SANITIZE=thread -DZELTON_BUILD_BENCH=OFF
 # Only what the ThreadSanitizer run needs: the programs of the tests labelled midi, those through
-# JACK included (the JACK server fixture comes with them). The editor's own tests through JACK
-# stay in the run below: Qt's event dispatcher and painting threads, not built for the thread
-# checker, make it report races inside Qt itself.
-cmake --build build/tsan -j "$jobs" --target zelton_midi_tests zelton_editing_port_tests \
-  zelton_jack_midi_tests
-(cd build/tsan && ctest -L midi --output-on-failure -j "$jobs")
+# JACK included (the JACK server fixture comes with them), and those of the kernel sequencer
+# guest, where the ALSA backend runs for real. The editor's own tests through JACK stay in the run
+# below: Qt's event dispatcher and painting threads, not built for the thread checker, make it
+# report races inside Qt itself.
+kvm=0
+if [[ -e /dev/kvm ]]; then kvm=1; fi
+tsan_targets=(zelton_midi_tests zelton_editing_port_tests zelton_jack_midi_tests)
+if ((kvm)); then tsan_targets+=(zelton_alsa_guest_programs); fi
+cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
+(cd build/tsan && ctest -L midi -LE guest --output-on-failure -j "$jobs")
+if ((kvm)); then
+  (cd build/tsan && ctest -L guest --output-on-failure)
+fi
 
 configure build/asan "-DZELTON_SANITIZE=address;undefined"
 cmake --build build/asan -j "$jobs"
-(cd build/asan && ctest --output-on-failure -j "$jobs")
+if ((kvm)); then
+  (cd build/asan && ctest --output-on-failure -j "$jobs")
+else
+  echo "test: no /dev/kvm here: the tests through the kernel sequencer guest (label guest) are skipped"
+  (cd build/asan && ctest --output-on-failure -j "$jobs" -LE guest)
+fi

@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace zelton::controls {
 
@@ -12,6 +14,21 @@ namespace {
     return color.rgb() & RGB_MASK;
 }
 
+// The screen pixels that a fill of `logical` covers: those whose centres lie inside it.
+[[nodiscard]] QRect DevicePixels(const QPainter& painter, const QRect& logical) {
+    const QRectF mapped = painter.deviceTransform().mapRect(QRectF(logical));
+    const int left = static_cast<int>(std::ceil(mapped.left() - 0.5));
+    const int top = static_cast<int>(std::ceil(mapped.top() - 0.5));
+    const int right = static_cast<int>(std::ceil(mapped.right() - 0.5));
+    const int bottom = static_cast<int>(std::ceil(mapped.bottom() - 0.5));
+    return {left, top, right - left, bottom - top};
+}
+
+// One pixel of the layout, in whole screen pixels: as wide as the scale allows, at least one.
+[[nodiscard]] int BevelWidth(qreal scale) {
+    return std::max(1, static_cast<int>(std::floor(scale)));
+}
+
 } // namespace
 
 TTogglePanel::TTogglePanel(QWidget* parent, Bevel bevel)
@@ -19,7 +36,8 @@ TTogglePanel::TTogglePanel(QWidget* parent, Bevel bevel)
     setFrameStyle(QFrame::NoFrame);
     setFixedSize(kSide, kSide);
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Not opaque: at a fractional scale the panel's last screen row or column may fall outside
+    // the pixels it fills, and the parent's ground shows there instead of a stale picture.
 }
 
 QColor TTogglePanel::Color() const {
@@ -44,17 +62,23 @@ Bevel TTogglePanel::BevelKind() const {
 
 void TTogglePanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRect face = rect();
+    // Drawn in the screen's pixels: a 1-pixel line of the layout drawn at a scale of 1.5 or 2
+    // misses or half-covers the rows and columns the panel fills, leaving a side without its
+    // bevel or a line of the face outside it.
+    const QRect face = DevicePixels(painter, rect());
+    const int line = BevelWidth(painter.deviceTransform().m11());
+    painter.resetTransform();
+    painter.setWorldTransform(painter.deviceTransform().inverted());
     painter.fillRect(face, color_);
-    // A panel draws each bevel as a 1-pixel ring, shadow above and left, highlight below and
-    // right when lowered. A toggle has one bevel only, inner or outer, and with nothing around it
-    // either one lies on the panel's edge.
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawLine(face.topLeft(), face.topRight());
-    painter.drawLine(face.topLeft(), face.bottomLeft());
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawLine(face.bottomLeft(), face.bottomRight());
-    painter.drawLine(face.topRight(), face.bottomRight());
+    // A panel draws each bevel as a ring, shadow above and left, highlight below and right when
+    // lowered. A toggle has one bevel only, inner or outer, and with nothing around it either one
+    // lies on the panel's edge.
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor highlight = palette().color(QPalette::Light);
+    painter.fillRect(QRect(face.left(), face.top(), face.width(), line), shadow);
+    painter.fillRect(QRect(face.left(), face.top(), line, face.height()), shadow);
+    painter.fillRect(QRect(face.left(), face.bottom() - line + 1, face.width(), line), highlight);
+    painter.fillRect(QRect(face.right() - line + 1, face.top(), line, face.height()), highlight);
 }
 
 void TTogglePanel::mousePressEvent(QMouseEvent* event) {

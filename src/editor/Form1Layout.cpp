@@ -35,7 +35,10 @@ constexpr int kToolbarHeight = 27;
 constexpr int kCreditHeight = 16;
 constexpr int kToolbarButtonTop = 1;
 constexpr int kRowLabelLeft = 12;
-constexpr int kListRowTop = 30; // first CV / GATE row
+// A group box's caption stands above its frame, whose top line runs 18 to 19 pixels below the
+// box's top edge; inside a box the controls start at 20 or lower, clear of that line at every
+// scale of the display.
+constexpr int kListRowTop = 33; // first CV / GATE row, below the column headings
 constexpr int kListRowStep = 22;
 constexpr int kCvListWidth = 161;
 constexpr int kGateListWidth = 157;
@@ -249,10 +252,10 @@ void TForm1::BuildMasterGroups(QWidget* content) {
 
     QGroupBox* master = MakeGroupBox(content, QStringLiteral("GroupBox19"),
                                      QStringLiteral("Master"), {4, 4, 109, 85});
-    MakeLabel(master, QStringLiteral("Mode"), kRowLabelLeft, 18, 48);
+    MakeLabel(master, QStringLiteral("Mode"), kRowLabelLeft, 23, 48);
     snpotlab2 = MakeValueLabel(master, {QStringLiteral("snpotlab2"),
                                         QStringLiteral("Panel7"),
-                                        {62, 16, 38, 16},
+                                        {62, 21, 38, 16},
                                         {36, 14},
                                         windowText,
                                         kGreen,
@@ -264,10 +267,10 @@ void TForm1::BuildMasterGroups(QWidget* content) {
                                         25,
                                         hints::kPlayMode});
     Panel7 = master->findChild<QFrame*>(QStringLiteral("Panel7"));
-    MakeLabel(master, QStringLiteral("Channel"), kRowLabelLeft, 38, 52);
+    MakeLabel(master, QStringLiteral("Channel"), kRowLabelLeft, 43, 52);
     snpotlab4 = MakeValueLabel(master, {QStringLiteral("snpotlab4"),
                                         QStringLiteral("Panel11"),
-                                        {66, 36, 27, 16},
+                                        {66, 41, 27, 16},
                                         {25, 13},
                                         kBlack,
                                         kBlack,
@@ -278,10 +281,10 @@ void TForm1::BuildMasterGroups(QWidget* content) {
                                         16,
                                         32,
                                         hints::kChannel});
-    MakeLabel(master, QStringLiteral("NoteRef"), kRowLabelLeft, 58, 48);
+    MakeLabel(master, QStringLiteral("NoteRef"), kRowLabelLeft, 63, 48);
     snpotlab6 = MakeValueLabel(master, {QStringLiteral("snpotlab6"),
                                         QStringLiteral("Panel12"),
-                                        {62, 56, 37, 16},
+                                        {62, 61, 37, 16},
                                         {32, 13},
                                         windowText,
                                         kBlack,
@@ -295,10 +298,10 @@ void TForm1::BuildMasterGroups(QWidget* content) {
 
     QGroupBox* clock = MakeGroupBox(content, QStringLiteral("GroupBox18"),
                                     QStringLiteral("MIDI Clock "), {116, 4, 109, 85});
-    MakeLabel(clock, QStringLiteral("Divide by"), kRowLabelLeft, 18, 52);
+    MakeLabel(clock, QStringLiteral("Divide by"), kRowLabelLeft, 23, 52);
     snpotlab3 = MakeValueLabel(clock, {QStringLiteral("snpotlab3"),
                                        QStringLiteral("Panel10"),
-                                       {66, 16, 27, 16},
+                                       {66, 21, 27, 16},
                                        {25, 13},
                                        kBlack,
                                        kBlack,
@@ -310,14 +313,14 @@ void TForm1::BuildMasterGroups(QWidget* content) {
                                        96,
                                        hints::kDivider});
     ComboBox1 =
-        MakeComboBox(clock, QStringLiteral("ComboBox1"), kRowLabelLeft, 42, 85, hints::kBpmPresets);
+        MakeComboBox(clock, QStringLiteral("ComboBox1"), kRowLabelLeft, 46, 85, hints::kBpmPresets);
 
     QGroupBox* triggers = MakeGroupBox(content, QStringLiteral("GroupBox6"),
                                        QStringLiteral("Triggers"), {228, 5, 105, 84});
-    MakeLabel(triggers, QStringLiteral("Duration"), kRowLabelLeft, 18, 52);
+    MakeLabel(triggers, QStringLiteral("Duration"), kRowLabelLeft, 23, 52);
     snpotlab11 = MakeValueLabel(triggers, {QStringLiteral("snpotlab11"),
                                            QStringLiteral("Panel9"),
-                                           {66, 16, 27, 16},
+                                           {66, 21, 27, 16},
                                            {25, 13},
                                            kBlack,
                                            kBlack,
@@ -328,10 +331,10 @@ void TForm1::BuildMasterGroups(QWidget* content) {
                                            255,
                                            96,
                                            hints::kDuration});
-    MakeLabel(triggers, QStringLiteral("Thresh."), kRowLabelLeft, 38, 52);
+    MakeLabel(triggers, QStringLiteral("Thresh."), kRowLabelLeft, 43, 52);
     snpotlab12 = MakeValueLabel(triggers, {QStringLiteral("snpotlab12"),
                                            QStringLiteral("Panel18"),
-                                           {66, 36, 27, 16},
+                                           {66, 41, 27, 16},
                                            {25, 13},
                                            windowText,
                                            kBlack,
@@ -342,8 +345,8 @@ void TForm1::BuildMasterGroups(QWidget* content) {
                                            255,
                                            96,
                                            hints::kThreshold});
-    MakeLabel(triggers, QStringLiteral("Gate 5 "), kRowLabelLeft, 58, 52);
-    Panel2 = MakeToggle(triggers, QStringLiteral("Panel2"), 73, 58, kSilver, hints::kGate5,
+    MakeLabel(triggers, QStringLiteral("Gate 5 "), kRowLabelLeft, 63, 52);
+    Panel2 = MakeToggle(triggers, QStringLiteral("Panel2"), 73, 63, kSilver, hints::kGate5,
                         Bevel::LoweredInner);
 
     MakeGroupBox(content, QStringLiteral("GroupBox13"), QString(), {336, 4, 129, 85});
@@ -353,9 +356,9 @@ void TForm1::BuildDacGroup(QWidget* content) {
     using namespace colours;
     QGroupBox* dac = MakeGroupBox(content, QStringLiteral("GroupBox7"), QStringLiteral("DAC"),
                                   {4, 92, 257, 125});
-    MakeLabel(dac, QStringLiteral("Cc"), 6, 15, 20);
-    MakeLabel(dac, QStringLiteral("PB VL "), 190, 15, 38);
-    MakeLabel(dac, QStringLiteral("5V"), 231, 15, 20);
+    MakeLabel(dac, QStringLiteral("Cc"), 6, 20, 20);
+    MakeLabel(dac, QStringLiteral("PB VL "), 190, 20, 38);
+    MakeLabel(dac, QStringLiteral("5V"), 231, 20, 20);
 
     constexpr int kCcLeft = 8;
     constexpr int kListLeft = 26;
@@ -397,7 +400,7 @@ void TForm1::BuildGateGroup(QWidget* content) {
     using namespace colours;
     QGroupBox* gate = MakeGroupBox(content, QStringLiteral("GroupBox5"), QStringLiteral("Gate"),
                                    {264, 92, 201, 125});
-    MakeLabel(gate, QStringLiteral("Trig"), 171, 15, 26);
+    MakeLabel(gate, QStringLiteral("Trig"), 171, 20, 26);
     constexpr int kListLeft = 8;
     constexpr int kTriggerLeft = 176;
     const std::array<QString, 4> triggerNames = {
@@ -426,20 +429,20 @@ void TForm1::BuildMidiPage(QWidget* page) {
 
     QGroupBox* devices = MakeGroupBox(panel4, QStringLiteral("GroupBox4"),
                                       QStringLiteral("Devices"), {5, 1, 328, 112});
-    MakeLabel(devices, QStringLiteral("In"), 10, 22, 22);
-    cmbInput = MakeComboBox(devices, QStringLiteral("cmbInput"), 36, 18, kDeviceListWidth);
-    MakeLabel(devices, QStringLiteral("Out"), 10, 48, 24);
-    cmbOutput = MakeComboBox(devices, QStringLiteral("cmbOutput"), 36, 44, kDeviceListWidth);
+    MakeLabel(devices, QStringLiteral("In"), 10, 26, 22);
+    cmbInput = MakeComboBox(devices, QStringLiteral("cmbInput"), 36, 22, kDeviceListWidth);
+    MakeLabel(devices, QStringLiteral("Out"), 10, 52, 24);
+    cmbOutput = MakeComboBox(devices, QStringLiteral("cmbOutput"), 36, 48, kDeviceListWidth);
     CheckBox38 = MakeCheckBox(devices, QStringLiteral("CheckBox38"),
                               QStringLiteral("Send Parameters Real Time "),
-                              {36, 78, 220, kCheckHeight}, false, false);
+                              {36, 82, 220, kCheckHeight}, false, false);
 
     QGroupBox* patchBay = MakeGroupBox(panel4, QStringLiteral("GroupBox2"),
                                        QStringLiteral("KTZ2 Control"), {336, 1, 129, 112});
-    MakeLabel(patchBay, QStringLiteral("Input"), 10, 24, 36);
+    MakeLabel(patchBay, QStringLiteral("Input"), 10, 27, 36);
     snpotlab1 = MakeValueLabel(patchBay, {QStringLiteral("snpotlab1"),
                                           QStringLiteral("Panel5"),
-                                          {50, 22, 27, 16},
+                                          {50, 25, 27, 16},
                                           {25, 13},
                                           kBlack,
                                           kBlack,
@@ -450,7 +453,7 @@ void TForm1::BuildMidiPage(QWidget* page) {
                                           7,
                                           80,
                                           hints::kInputSelector});
-    SpeedButton5 = new TSpeedButton(patchBay, QStringLiteral("SpeedButton5"), 92, 17);
+    SpeedButton5 = new TSpeedButton(patchBay, QStringLiteral("SpeedButton5"), 92, 21);
     SetPicture(SpeedButton5, pictures::kMidiSocket, kToolbarPictureSize, devicePixelRatioF());
     SpeedButton5->SetTransparent(false);
     SpeedButton5->setAccessibleDescription(hints::kSendPatchBay);

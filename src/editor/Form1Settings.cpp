@@ -3,6 +3,7 @@
 #include "controls/Tsnpotlab.h"
 #include "editor/SettingsStore.h"
 #include "editor/TForm1.h"
+#include "editor/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,16 +27,17 @@ void TForm1::LoadSettings() {
         return; // a settings file that is no regular file counts as missing
     }
     const SettingsReading reading = ReadSettings(*settings);
+    QPoint remembered = pos();
     // Each value only sets its control; none runs the control's own action, so restoring the
     // merge switch sends nothing and selecting a device does not re-open the ports.
     for (int i = 0; i < reading.count; ++i) {
         const int value = reading.values[static_cast<std::size_t>(i)];
         switch (static_cast<SettingIndex>(i)) {
         case kSettingPX:
-            move(value, pos().y());
+            remembered.setX(value);
             break;
         case kSettingPY:
-            move(pos().x(), value);
+            remembered.setY(value);
             break;
         case kSettingRTparam:
             CheckBox38->setChecked(ToBool(value));
@@ -63,6 +65,12 @@ void TForm1::LoadSettings() {
         case kSettingCount:
             break;
         }
+    }
+    // A place on a screen that is gone would open the window where nobody sees it, and it would
+    // be remembered so at the close: it comes back onto the nearest screen.
+    if (reading.count > kSettingPX) {
+        move(PlaceOnScreens(remembered.x(), remembered.y(), frameGeometry().size(),
+                            AvailableScreenAreas()));
     }
     // The firmware limits only once every value was read: a first start keeps the layout's.
     if (reading.Complete()) {

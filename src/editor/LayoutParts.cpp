@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace zelton::editor {
 
@@ -69,6 +70,14 @@ QComboBox* MakeComboBox(QWidget* parent, const QString& name, int x, int y, int 
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setGeometry(x, y, width, kComboHeight);
     SetHint(combo, hint);
+    // An entry put into the field leaves the cursor after its last letter, and a name longer than
+    // the field would show only its end. Text the user types keeps its cursor where it is.
+    QLineEdit* field = combo->lineEdit();
+    QObject::connect(field, &QLineEdit::textChanged, field, [field] {
+        if (!field->isModified()) {
+            field->setCursorPosition(0);
+        }
+    });
     return combo;
 }
 

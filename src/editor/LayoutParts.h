@@ -35,7 +35,8 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int width)
 QGroupBox* MakeGroupBox(QWidget* parent, const QString& name, const QString& caption,
                         const QRect& geometry);
 
-// A drop-down list with an edit field whose typed text never adds an item.
+// A drop-down list with an edit field whose typed text never adds an item, and which shows every
+// entry put into it from its first letter.
 [[nodiscard]] QComboBox* MakeComboBox(QWidget* parent, const QString& name, int x, int y, int width,
                                       const QString& hint = {});
 

@@ -5,14 +5,26 @@
 #include "editor/MessagePresenter.h"
 #include "editor/TForm10.h"
 #include "editor/TForm2.h"
+#include "editor/WindowExposure.h"
 
 namespace zelton::editor {
+
+namespace {
+
+// Long enough for a window system under load, short enough that a send never seems to hang.
+constexpr std::chrono::milliseconds kExposeWait{1000};
+
+} // namespace
 
 void ProgressWindow::Show(int messageCount) {
     if (window_ == nullptr) {
         return;
     }
     window_->show();
+    // Painted before the window system has exposed the window, the gauge would never reach the
+    // screen: the send handles no events to see the exposure arrive. A window system that does
+    // not expose it in time only delays its first picture (Advance looks again).
+    (void)WaitUntilExposed(*window_, kExposeWait);
     window_->Gauge().SetProgress(0);
     window_->Gauge().SetMaxValue(messageCount);
     window_->repaint();
@@ -22,7 +34,11 @@ void ProgressWindow::Advance(int sent) {
     if (window_ == nullptr) {
         return;
     }
+    if (!IsExposed(*window_)) {
+        TakeWindowSystemNews();
+    }
     window_->Gauge().SetProgress(sent);
+    // Painted and handed to the window system now, not on the next pass of the event loop.
     window_->repaint();
 }
 

@@ -18,7 +18,7 @@ class ProgressWindow final : public BulkSendProgress {
 public:
     void Attach(TForm2* window) { window_ = window; }
 
-    // Shown (not modal), progress 0, then the maximum.
+    // Shown (not modal) and exposed by the window system, progress 0, then the maximum.
     void Show(int messageCount) override;
     // No window events run during a bulk send, so the window is repainted here and now.
     void Advance(int sent) override;

@@ -11,11 +11,11 @@
 //
 // Exit status 0 on success, 1 on a timeout or an X error, 2 on a usage error.
 
+#include "editor/tools/XWindows.h"
+
 #include <QElapsedTimer>
 #include <QImage>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -32,79 +32,8 @@ constexpr int kDefaultTimeoutMs = 15000;
 // How often a condition is looked at again while waiting for it.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-class Display {
-public:
-    Display() : display_(XOpenDisplay(nullptr)) {}
-    ~Display() {
-        if (display_ != nullptr) {
-            XCloseDisplay(display_);
-        }
-    }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
-    [[nodiscard]] ::Display* get() const { return display_; }
-
-private:
-    ::Display* display_;
-};
-
-std::optional<std::string> WindowName(::Display* display, Window window) {
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &items,
-                           &after, &data) == Success &&
-        data != nullptr) {
-        std::string name(reinterpret_cast<char*>(data), items);
-        XFree(data);
-        return name;
-    }
-    char* plain = nullptr;
-    if (XFetchName(display, window, &plain) != 0 && plain != nullptr) {
-        std::string name(plain);
-        XFree(plain);
-        return name;
-    }
-    return std::nullopt;
-}
-
-bool IsShown(::Display* display, Window window) {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
-}
-
-// Searches the whole tree: without a window manager the top-level windows are the root's
-// children, with one they sit one or two levels below.
-std::optional<Window> FindNamed(::Display* display, Window parent, const std::string& title) {
-    Window root = 0;
-    Window up = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) {
-        return std::nullopt;
-    }
-    std::optional<Window> found;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        const std::optional<std::string> name = WindowName(display, children[i]);
-        if (name && *name == title && IsShown(display, children[i])) {
-            found = children[i];
-        } else {
-            found = FindNamed(display, children[i], title);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
-}
-
 int Find(const std::string& title, int timeoutMs) {
-    Display display;
+    const zelton::x11::Connection display;
     if (display.get() == nullptr) {
         std::fprintf(stderr, "cannot open the display\n");
         return 1;
@@ -112,7 +41,8 @@ int Find(const std::string& title, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     while (true) {
-        if (const auto window = FindNamed(display.get(), DefaultRootWindow(display.get()), title)) {
+        if (const auto window =
+                zelton::x11::FindNamed(display.get(), DefaultRootWindow(display.get()), title)) {
             std::printf("%lu\n", *window);
             return 0;
         }
@@ -125,62 +55,26 @@ int Find(const std::string& title, int timeoutMs) {
 }
 
 int Close(Window window) {
-    Display display;
+    const zelton::x11::Connection display;
     if (display.get() == nullptr) {
         std::fprintf(stderr, "cannot open the display\n");
         return 1;
     }
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] =
-        static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    if (XSendEvent(display.get(), window, False, NoEventMask, &event) == 0) {
+    if (!zelton::x11::SendClose(display.get(), window)) {
         std::fprintf(stderr, "cannot send to window %lu\n", window);
         return 1;
     }
-    XSync(display.get(), False);
     return 0;
 }
 
-int ChannelShift(unsigned long mask) {
-    int shift = 0;
-    while (mask != 0 && (mask & 1UL) == 0) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
+// The window's picture; null while it is not shown.
 QImage Grab(::Display* display, Window window) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0 ||
         attributes.map_state != IsViewable) {
         return {};
     }
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return {};
-    }
-    QImage picture(image->width, image->height, QImage::Format_RGB32);
-    const int red = ChannelShift(image->red_mask);
-    const int green = ChannelShift(image->green_mask);
-    const int blue = ChannelShift(image->blue_mask);
-    for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            picture.setPixel(x, y,
-                             qRgb(static_cast<int>((p & image->red_mask) >> red),
-                                  static_cast<int>((p & image->green_mask) >> green),
-                                  static_cast<int>((p & image->blue_mask) >> blue)));
-        }
-    }
-    XDestroyImage(image);
-    return picture;
+    return zelton::x11::Grab(display, window, attributes.width, attributes.height);
 }
 
 bool IsBlank(const QImage& image) {
@@ -196,7 +90,7 @@ bool IsBlank(const QImage& image) {
 }
 
 int Shot(Window window, const std::string& file, int timeoutMs) {
-    Display display;
+    const zelton::x11::Connection display;
     if (display.get() == nullptr) {
         std::fprintf(stderr, "cannot open the display\n");
         return 1;

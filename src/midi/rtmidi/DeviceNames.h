@@ -3,6 +3,7 @@
 // across re-plugging, free of this program's own ports, and unique within one list.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@ namespace zelton::midi {
 // ALSA appends the client:port numbers it gave out ("Midi Through:Midi Through Port-0 14:0");
 // they change when a device is plugged in again, so they are not part of the name.
 [[nodiscard]] std::string StripAlsaAddress(const std::string& name);
+
+// The client:port numbers at the end of an ALSA port's name, when it carries them.
+struct AlsaAddress {
+    int client = 0;
+    int port = 0;
+};
+[[nodiscard]] std::optional<AlsaAddress> ParseAlsaAddress(const std::string& name);
 
 struct RawPort {
     std::string name; // as RtMidi reports it

@@ -1,14 +1,9 @@
 #include "midi/rtmidi/RtMidiInputDevice.h"
 
-#include "protocol/ShortMessage.h"
-
+#include <span>
 #include <thread>
 
 namespace zelton::midi::rtmidi {
-
-namespace {
-constexpr std::uint8_t kSysexStart = 0xF0;
-}
 
 InputDevice::InputDevice(service::CallbackTarget target) : target_(target) {}
 
@@ -31,11 +26,13 @@ void InputDevice::OnMessage(double /*deltaSeconds*/, std::vector<unsigned char>*
 
 void InputDevice::Start() {
     startTime_ = Clock::now(); // published by the store below
+    stream_.Reset();
     accepting_.store(true, std::memory_order_seq_cst);
 }
 
 void InputDevice::Reset() {
     Quiesce();
+    stream_.Reset();
     const std::uint32_t time = Elapsed();
     buffers_.ReturnAll([&](MIDIHDR* header) {
         target_(MIM_LONGDATA, reinterpret_cast<std::uintptr_t>(header), time);
@@ -56,18 +53,17 @@ std::uint32_t InputDevice::Elapsed() const {
 
 void InputDevice::Receive(const std::vector<unsigned char>& message) {
     busy_.store(true, std::memory_order_seq_cst);
-    if (accepting_.load(std::memory_order_seq_cst) && !message.empty()) {
+    if (accepting_.load(std::memory_order_seq_cst)) {
         const std::uint32_t time = Elapsed();
-        if (message[0] == kSysexStart) {
-            // Without a buffer the (rest of the) message is lost.
-            static_cast<void>(buffers_.Fill(message, [&](MIDIHDR* header) {
-                target_(MIM_LONGDATA, reinterpret_cast<std::uintptr_t>(header), time);
-            }));
-        } else if (message.size() <= 3) {
-            const std::uint8_t data1 = message.size() > 1 ? message[1] : 0;
-            const std::uint8_t data2 = message.size() > 2 ? message[2] : 0;
-            target_(MIM_DATA, protocol::PackShortMessage(message[0], data1, data2), time);
-        }
+        // A System Exclusive message may come in pieces, with real-time bytes between them; the
+        // buffers continue where its earlier bytes went, and without a buffer the rest is lost.
+        stream_.Feed(
+            message, [&](std::uint32_t packed) { target_(MIM_DATA, packed, time); },
+            [&](std::span<const std::uint8_t> bytes, bool ends) {
+                static_cast<void>(buffers_.Fill(bytes, ends, [&](MIDIHDR* header) {
+                    target_(MIM_LONGDATA, reinterpret_cast<std::uintptr_t>(header), time);
+                }));
+            });
     }
     busy_.store(false, std::memory_order_seq_cst);
 }

@@ -5,6 +5,7 @@
 
 #include "midi/MidiService.h"
 #include "midi/rtmidi/RtMidiErrors.h"
+#include "midi/rtmidi/SysexStream.h"
 #include "midi/service/OpenRules.h"
 #include "midi/service/ReceiveBuffers.h"
 
@@ -51,6 +52,7 @@ private:
     ErrorSink sink_;
     service::CallbackTarget target_;
     service::ReceiveBuffers buffers_;
+    SysexStream stream_; // RtMidi's thread only, or while it delivers nothing
     std::unique_ptr<RtMidiIn> port_;
     Clock::time_point startTime_;
     std::atomic<bool> accepting_{false};

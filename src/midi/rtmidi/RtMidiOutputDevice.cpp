@@ -3,8 +3,10 @@
 namespace zelton::midi::rtmidi {
 
 OutputDevice::OutputDevice(std::unique_ptr<RtMidiOut> port, std::unique_ptr<ErrorSink> sink,
-                           std::unique_ptr<JackDeliveryWatch> watch, service::CallbackTarget target)
-    : sink_(std::move(sink)), port_(std::move(port)), watch_(std::move(watch)), target_(target) {
+                           std::unique_ptr<JackDeliveryWatch> watch,
+                           std::unique_ptr<AlsaPortWatch> portWatch, service::CallbackTarget target)
+    : sink_(std::move(sink)), port_(std::move(port)), watch_(std::move(watch)),
+      portWatch_(std::move(portWatch)), target_(target) {
     queue_.emplace(
         [this](service::LongMessageQueue&, const MIDIHDR& header) {
             return Send({header.lpData, header.dwBufferLength});
@@ -34,6 +36,9 @@ MMRESULT OutputDevice::Send(std::span<const std::uint8_t> bytes) {
     }
     if (result == MMSYSERR_NOERROR && watch_) {
         result = watch_->Confirm(bytes);
+    }
+    if (result == MMSYSERR_NOERROR && portWatch_) {
+        result = portWatch_->Check();
     }
     return result;
 }

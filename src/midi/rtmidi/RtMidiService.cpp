@@ -1,5 +1,6 @@
 #include "midi/rtmidi/RtMidiService.h"
 
+#include "midi/rtmidi/AlsaPortWatch.h"
 #include "midi/rtmidi/JackDeliveryWatch.h"
 #include "midi/rtmidi/RtMidiDeviceList.h"
 #include "midi/rtmidi/RtMidiErrors.h"
@@ -166,8 +167,11 @@ MMRESULT RtMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceId,
         return result;
     }
     std::unique_ptr<JackDeliveryWatch> watch;
+    std::unique_ptr<AlsaPortWatch> portWatch;
     if (listed.backend == Backend::Jack) {
         watch = impl_->WatchFor(listed);
+    } else {
+        portWatch = AlsaPortWatch::Open(listed.rawName, impl_->clientName + " watch");
     }
     const std::uintptr_t raw = impl_->nextHandle++;
     const service::CallbackTarget target =
@@ -175,7 +179,8 @@ MMRESULT RtMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceId,
     impl_->openOutputs.emplace(
         raw, Opened<OutputDevice>{listed.rawName,
                                   std::make_unique<OutputDevice>(std::move(port), std::move(sink),
-                                                                 std::move(watch), target)});
+                                                                 std::move(watch),
+                                                                 std::move(portWatch), target)});
     *handle = HMIDIOUT{raw};
     target(MOM_OPEN);
     return MMSYSERR_NOERROR;

@@ -29,20 +29,29 @@ MMRESULT ReceiveBuffers::Add(MIDIHDR& header) {
     return MMSYSERR_NOERROR;
 }
 
-MIDIHDR* ReceiveBuffers::FillNext(std::span<const std::uint8_t> message, std::size_t& offset) {
+MIDIHDR* ReceiveBuffers::FillNext(std::span<const std::uint8_t> piece, std::size_t& offset,
+                                  bool ends, bool& held) {
     std::lock_guard lock(mutex_);
     if (buffers_.empty()) {
+        held = false;
         return nullptr;
     }
     MIDIHDR* header = buffers_.front();
-    buffers_.pop_front();
-    const std::size_t length =
-        std::min<std::size_t>(message.size() - offset, header->dwBufferLength);
-    std::memcpy(header->lpData, message.data() + offset, length);
-    header->dwBytesRecorded = static_cast<std::uint32_t>(length);
-    MarkDone(*header);
-    offset += length;
-    return header;
+    const std::size_t length = std::min<std::size_t>(
+        piece.size() - offset, header->dwBufferLength - header->dwBytesRecorded);
+    if (length > 0) {
+        std::memcpy(header->lpData + header->dwBytesRecorded, piece.data() + offset, length);
+        header->dwBytesRecorded += static_cast<std::uint32_t>(length);
+        offset += length;
+    }
+    const bool last = offset == piece.size();
+    if (header->dwBytesRecorded == header->dwBufferLength ||
+        (last && ends && header->dwBytesRecorded > 0)) {
+        buffers_.pop_front();
+        MarkDone(*header);
+        return header;
+    }
+    return nullptr;
 }
 
 std::deque<MIDIHDR*> ReceiveBuffers::TakeAll() {

@@ -1,7 +1,9 @@
 #pragma once
 // The receive buffers an input device holds for System Exclusive data, the same in every
 // service: buffers are filled in the order they were added, a message longer than one buffer
-// continues in the next, and a reset hands back every buffer still held, with no bytes. A
+// continues in the next, a message that arrives in pieces continues in the buffer its earlier
+// bytes went to, a buffer goes back when it is full or its message ended, and a reset hands back
+// every buffer still held, with no bytes. A
 // filled or returned buffer is reported through `deliver` with no lock held, so the report may
 // call the owner's callback routine.
 
@@ -22,17 +24,30 @@ public:
     // MIDIERR_UNPREPARED / MIDIERR_STILLPLAYING as for any header; otherwise the device holds it.
     [[nodiscard]] MMRESULT Add(MIDIHDR& header);
 
-    // Puts one message into the next buffers; false when they ran out first (the rest is lost).
+    // Puts one whole message into the next buffers; false when they ran out first (the rest is
+    // lost).
     template <typename Deliver> bool Fill(std::span<const std::uint8_t> message, Deliver deliver) {
+        return Fill(message, true, deliver);
+    }
+
+    // Puts the next piece of a message into the buffers; `ends` when the message ends with it
+    // (the piece may then be empty). False when the buffers ran out first.
+    template <typename Deliver>
+    bool Fill(std::span<const std::uint8_t> piece, bool ends, Deliver deliver) {
         std::size_t offset = 0;
-        while (offset < message.size()) {
-            MIDIHDR* header = FillNext(message, offset);
-            if (header == nullptr) {
+        for (;;) {
+            bool held = true;
+            MIDIHDR* filled = FillNext(piece, offset, ends, held);
+            if (!held) {
                 return false;
             }
-            deliver(header);
+            if (filled != nullptr) {
+                deliver(filled);
+            }
+            if (offset == piece.size()) {
+                return true;
+            }
         }
-        return true;
     }
 
     // Every buffer still held goes back, in order, marked done with no bytes recorded.
@@ -46,8 +61,11 @@ public:
     [[nodiscard]] std::size_t Size() const;
 
 private:
-    // The next buffer filled from message[offset...] (offset advanced), or null when none is held.
-    MIDIHDR* FillNext(std::span<const std::uint8_t> message, std::size_t& offset);
+    // Adds piece[offset...] to the front buffer (offset advanced); returns the buffer when it is
+    // done with (full, or the message ended), null otherwise. `held` turns false when the device
+    // holds no buffer.
+    MIDIHDR* FillNext(std::span<const std::uint8_t> piece, std::size_t& offset, bool ends,
+                      bool& held);
     std::deque<MIDIHDR*> TakeAll();
 
     mutable std::mutex mutex_;

@@ -156,17 +156,6 @@ private:
     midi::MidiService& inner_;
 };
 
-test::Bytes Parameter(int parameter, int value) {
-    return {0xF0,
-            0x70,
-            0x7D,
-            0x00,
-            static_cast<std::uint8_t>(parameter),
-            static_cast<std::uint8_t>(value >> 4),
-            static_cast<std::uint8_t>(value & 0x0F),
-            0xF7};
-}
-
 // The converter messages that arrived (the patch-bay set-up of the start-up left out).
 test::SinkReport ConverterMessages(test::SinkReport report) {
     std::erase_if(report.arrivals,
@@ -265,7 +254,7 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         EXPECT_FALSE(progress.isVisible());
         std::vector<test::Bytes> first;
         for (int i = 0; i < kPresetSize; ++i) {
-            first.push_back(Parameter(35 + i, i + 1));
+            first.push_back(test::ConverterParameter(35 + i, i + 1));
         }
         ExpectDelivered(ConverterMessages(sink->Finish(5s)), first,
                         static_cast<std::size_t>(unconfirmed ? service.longMessages : 5),
@@ -296,7 +285,7 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         }
         std::vector<test::Bytes> expected;
         for (int i = 0; i < kPresetSize; ++i) {
-            expected.push_back(Parameter(35 + i, 2 * i));
+            expected.push_back(test::ConverterParameter(35 + i, 2 * i));
         }
         ExpectDelivered(ConverterMessages(sink->Finish(stopped ? 2s : 10s)), expected,
                         static_cast<std::size_t>(service.longMessages), stopped, sink->Period(),

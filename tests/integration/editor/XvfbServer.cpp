@@ -47,15 +47,21 @@ QString EditorInstall::SettingsFile() const {
     return QDir(Home()).filePath(QStringLiteral(".config/Tessaron/ZELTONV3.conf"));
 }
 
-bool EditorInstall::Start(QProcess& editor, const QString& display) const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), Home());
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        environment.remove(QString::fromLatin1(name));
+bool EditorInstall::Start(QProcess& editor, const QString& display,
+                          const QStringList& environment) const {
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QStringLiteral("HOME"), Home());
+    variables.insert(QStringLiteral("DISPLAY"), display);
+    variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "QT_SCALE_FACTOR"}) {
+        variables.remove(QString::fromLatin1(name));
     }
-    editor.setProcessEnvironment(environment);
+    for (const QString& entry : environment) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        variables.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    editor.setProcessEnvironment(variables);
     editor.setProcessChannelMode(QProcess::ForwardedChannels);
     editor.start(Editor(), {});
     return editor.waitForStarted(10000);

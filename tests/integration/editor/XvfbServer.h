@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace zelton::test {
@@ -41,7 +42,9 @@ public:
     [[nodiscard]] QString SettingsFile() const;
 
     // Starts the editor on `display` with the X platform; false when it did not start.
-    [[nodiscard]] bool Start(QProcess& editor, const QString& display) const;
+    // `environment` adds variables ("QT_SCALE_FACTOR=2").
+    [[nodiscard]] bool Start(QProcess& editor, const QString& display,
+                             const QStringList& environment = {}) const;
 
 private:
     QTemporaryDir root_;

@@ -8,6 +8,30 @@ namespace zelton::test {
 
 namespace {
 
+// "ready NAME [NUMBER...]": the name may hold blanks; `numbers` trailing words are numbers.
+bool ParseReady(const std::string& line, std::size_t numbers, std::string& name,
+                std::vector<unsigned>& values) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    if (words.size() < 2 + numbers || words.front() != "ready") {
+        return false;
+    }
+    for (std::size_t i = words.size() - numbers; i < words.size(); ++i) {
+        if (words[i].find_first_not_of("0123456789") != std::string::npos) {
+            return false;
+        }
+        values.push_back(static_cast<unsigned>(std::stoul(words[i])));
+    }
+    name.clear();
+    for (std::size_t i = 1; i < words.size() - numbers; ++i) {
+        name += (name.empty() ? "" : " ") + words[i];
+    }
+    return !name.empty();
+}
+
 constexpr std::uint32_t kNoFrame = std::numeric_limits<std::uint32_t>::max();
 
 // Frames as signed distances from `origin`, so that a wrap of the frame counter does no harm.
@@ -39,13 +63,13 @@ bool JackSink::Start(int count, std::chrono::milliseconds timeout) {
         return false;
     }
     const auto line = process_.ReadLine(timeout);
-    if (!line) {
+    std::vector<unsigned> values;
+    if (!line || !ParseReady(*line, 2, portName_, values)) {
         return false;
     }
-    std::istringstream ready(*line);
-    std::string word;
-    ready >> word >> portName_ >> rate_ >> period_;
-    return word == "ready" && !portName_.empty();
+    rate_ = values[0];
+    period_ = values[1];
+    return true;
 }
 
 SinkReport JackSink::Finish(std::chrono::milliseconds timeout) {
@@ -83,6 +107,8 @@ SinkReport JackSink::Collect(std::size_t events, std::chrono::milliseconds timeo
                 arrival.bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex, nullptr, 16)));
             }
             report.arrivals.push_back(std::move(arrival));
+        } else if (word == "xruns") {
+            words >> report.xruns;
         } else if (word == "xrun" || word == "skip") {
             std::uint32_t frame = 0;
             words >> frame;
@@ -106,10 +132,14 @@ bool JackSource::Start(std::chrono::milliseconds timeout) {
     if (!line) {
         return false;
     }
-    std::istringstream ready(*line);
-    std::string word;
-    ready >> word >> portName_ >> period_;
-    return word == "ready" && !portName_.empty();
+    // A JACK source tells its period after the name; other sources do not.
+    std::vector<unsigned> values;
+    if (ParseReady(*line, 1, portName_, values)) {
+        period_ = values[0];
+        return true;
+    }
+    values.clear();
+    return ParseReady(*line, 0, portName_, values);
 }
 
 std::optional<std::uint32_t> JackSource::Send(const std::string& hex,
@@ -148,6 +178,31 @@ std::optional<std::vector<std::uint32_t>> JackSource::Xruns(std::chrono::millise
 }
 
 // --- judging ---
+
+Bytes ConverterParameter(int parameter, int value) {
+    return {0xF0,
+            0x70,
+            0x7D,
+            0x00,
+            static_cast<std::uint8_t>(parameter),
+            static_cast<std::uint8_t>(value >> 4),
+            static_cast<std::uint8_t>(value & 0x0F),
+            0xF7};
+}
+
+bool InOrderWithin(const std::vector<Bytes>& arrived, const std::vector<Bytes>& sent) {
+    std::size_t next = 0;
+    for (const Bytes& message : arrived) {
+        while (next < sent.size() && sent[next] != message) {
+            ++next;
+        }
+        if (next == sent.size()) {
+            return false;
+        }
+        ++next;
+    }
+    return true;
+}
 
 std::string Delivery::FaultText() const {
     std::string text;

@@ -36,6 +36,7 @@ struct SinkReport {
     std::vector<SinkArrival> arrivals;
     std::vector<std::uint32_t> xrunFrames; // about when the server reported each xrun
     std::vector<std::uint32_t> skipFrames; // cycles the server ran without the sink
+    unsigned xruns = 0;                    // as the sink counted them at its end
     bool finished = false;                 // ended by itself, having seen the count of events
     std::string errors;                    // what it wrote on standard error
 };
@@ -94,6 +95,13 @@ private:
     unsigned period_ = 0;
     int sent_ = 0;
 };
+
+// The converter's parameter message on MIDI channel 1, written out here and not taken from the
+// program: F0 70 7D 00, the parameter, the value's high and low nibble, F7.
+[[nodiscard]] Bytes ConverterParameter(int parameter, int value);
+
+// True when every message of `arrived` is in `sent`, in the same order.
+[[nodiscard]] bool InOrderWithin(const std::vector<Bytes>& arrived, const std::vector<Bytes>& sent);
 
 // What a test learns from comparing what should have arrived with what did.
 struct Delivery {

@@ -1,6 +1,7 @@
 // zelton-preset send through a real JACK server: the converter, played by zelton-jack-sink, must
 // receive exactly the 17 messages of the preset, in order, paced at least 5 ms apart.
 
+#include "ConverterPreset.h"
 #include "JackTestSupport.h"
 
 #include <QFile>
@@ -17,25 +18,12 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kMessages = 17;
+constexpr int kMessages = test::kPresetMessages;
 constexpr int kPauseMs = 5;
+constexpr const auto& kPreset = test::kSentPreset;
 
-// A preset whose bytes all differ, on channel 4 (byte 0 = 3).
-constexpr std::array<std::uint8_t, kMessages> kPreset = {3,  36, 7,  74, 1,    255,  11,   64,  65,
-                                                         66, 20, 24, 3,  0x41, 0x1F, 0xEE, 0x0F};
-
-// The converter's parameter message for byte i, written out here rather than taken from the
-// code under test.
 Bytes ExpectedMessage(int i) {
-    const std::uint8_t value = kPreset[static_cast<std::size_t>(i)];
-    return {0xF0,
-            0x70,
-            0x7D,
-            kPreset[0],
-            static_cast<std::uint8_t>(35 + i),
-            static_cast<std::uint8_t>(value >> 4),
-            static_cast<std::uint8_t>(value & 0x0F),
-            0xF7};
+    return test::ExpectedPresetMessage(i);
 }
 
 // The service's text for a message it could not confirm, written out here.

@@ -4,6 +4,8 @@
 
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using zelton::controls::Bevel;
@@ -79,6 +81,46 @@ TEST_F(TogglePanelTest, PaintsItsColourInsideALoweredBevel) {
         EXPECT_EQ(image.pixel(6, 0), palette.color(QPalette::Dark).rgb()) << "shadow on top";
         EXPECT_EQ(image.pixel(12, 6), palette.color(QPalette::Light).rgb());
         EXPECT_EQ(image.pixel(6, 12), palette.color(QPalette::Light).rgb());
+    }
+}
+
+// On a scaled display the bevel is drawn in the screen's pixels: shadow rows above and columns
+// left, highlight rows below and columns right, all as wide as the scale allows, and the face
+// only inside them.
+TEST_F(TogglePanelTest, TheBevelIsWholeAtEveryScale) {
+    const QColor face(255, 0, 0);
+    const QColor around(0, 0, 0);
+    TTogglePanel panel;
+    panel.SetColor(face);
+    const QRgb shadow = panel.palette().color(QPalette::Dark).rgb();
+    const QRgb highlight = panel.palette().color(QPalette::Light).rgb();
+    for (qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0}) {
+        // The pixels whose centres lie inside the panel, and the bevel's width in them.
+        const int covered = static_cast<int>(std::ceil(TTogglePanel::kSide * scale - 0.5));
+        const int line = std::max(1, static_cast<int>(scale));
+        QImage image(covered + 2, covered + 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(around);
+        panel.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        int wrong = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                QRgb expected = face.rgb();
+                if (x >= covered || y >= covered) {
+                    expected = around.rgb();
+                } else if (x >= covered - line || y >= covered - line) {
+                    expected = highlight;
+                } else if (x < line || y < line) {
+                    expected = shadow;
+                }
+                if (image.pixel(x, y) != expected && ++wrong <= 3) {
+                    ADD_FAILURE() << "scale " << scale << ": (" << x << ", " << y << ") is "
+                                  << QColor(image.pixel(x, y)).name().toStdString() << ", not "
+                                  << QColor(expected).name().toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "scale " << scale;
     }
 }
 

@@ -9,7 +9,9 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace zelton::editor::test {
 namespace {
@@ -134,6 +136,34 @@ TEST_F(DisplayTest, ControllerBytesSelectTheirEntries) {
             }
         }
     }
+}
+
+// A name longer than its list shows from its first letter, whatever put it into the list; text
+// the user types keeps its cursor where the typing left it.
+TEST_F(DisplayTest, EveryListShowsItsEntryFromTheFirstLetter) {
+    const auto expectFromTheStart = [this](const char* when) {
+        for (const QComboBox* list : Form().findChildren<QComboBox*>()) {
+            EXPECT_EQ(list->lineEdit()->cursorPosition(), 0)
+                << list->objectName().toStdString() << ", " << when;
+        }
+    };
+    expectFromTheStart("after the start");
+    for (int index = kCcCv0; index <= kCcGate3; ++index) {
+        store_->SetByte(0, index, 99); // "Non-registered Parameter (coarse)"
+    }
+    store_->SetByte(0, kClockDivider, 25);
+    Form().ShowPreset(0);
+    expectFromTheStart("after showing a preset");
+
+    QComboBox* list = List("ComboBox3");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentText(), QStringLiteral("Registered Parameter (fine)"));
+    EXPECT_EQ(list->lineEdit()->cursorPosition(), 0) << "after a pick";
+
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), QStringLiteral("Poly"));
+    EXPECT_EQ(list->lineEdit()->cursorPosition(), 4) << "while typing";
 }
 
 TEST_F(DisplayTest, ClockDividerSelectsItsPreset) {

@@ -25,6 +25,32 @@ TEST(DeviceNames, AlsaAddressesAreStripped) {
     }
 }
 
+TEST(DeviceNames, AlsaAddressesAreReadFromTheEndOfTheName) {
+    struct Case {
+        std::string raw;
+        bool found = false;
+        int client = 0, port = 0;
+    };
+    const std::vector<Case> cases = {
+        {"Midi Through:Midi Through Port-0 14:0", true, 14, 0},
+        {"Client:Port 128:12", true, 128, 12},
+        {"Client 2:Port 3 191:255", true, 191, 255},
+        {"Client:Port", false},
+        {"Client:Port 14:", false},
+        {"Client:Port14:0", false},
+        {"Client:Port 1234567:0", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        const auto address = ParseAlsaAddress(c.raw);
+        ASSERT_EQ(address.has_value(), c.found) << c.raw;
+        if (address) {
+            EXPECT_EQ(address->client, c.client) << c.raw;
+            EXPECT_EQ(address->port, c.port) << c.raw;
+        }
+    }
+}
+
 TEST(DeviceNames, ListLeavesOutOwnPortsAndNumbersRepeatedNames) {
     const std::vector<RawPort> raw = {
         {"UM-ONE:UM-ONE MIDI 1 24:0", true},

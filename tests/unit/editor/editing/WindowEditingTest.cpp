@@ -3,12 +3,14 @@
 // dialog, the patch-bay controls, the device lists and the parameter files, with failing ports.
 
 #include "WindowEditingFixture.h"
+#include "editor/WindowAdapters.h"
 #include "preset/PresetBytes.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QWindow>
 #include <chrono>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -203,6 +205,24 @@ TEST_F(WindowEditingTest, SendAllPutsSeventeenPacedMessagesOnTheWire) {
     EXPECT_EQ(progress_->Gauge().Progress(), 17);
     EXPECT_EQ(progress_->Gauge().MaxValue(), 17);
     EXPECT_EQ(progress_->Gauge().GetPercentDone(), 100);
+}
+
+// The send handles no events, so the window system must have exposed the progress window before
+// the first message: a picture painted earlier would never reach the screen.
+TEST_F(WindowEditingTest, TheProgressWindowIsOnTheScreenBeforeTheFirstMessage) {
+    ProgressWindow window;
+    window.Attach(progress_.get());
+    window.Show(kPresetSize);
+    ASSERT_TRUE(progress_->isVisible());
+    EXPECT_TRUE(progress_->windowHandle() != nullptr && progress_->windowHandle()->isExposed());
+    EXPECT_EQ(progress_->Gauge().Progress(), 0);
+    EXPECT_EQ(progress_->Gauge().MaxValue(), kPresetSize);
+    window.Advance(9);
+    const QImage gauge = progress_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(gauge.pixelColor(100, 3), QColor(0, 255, 0)) << "52 %: the bar";
+    EXPECT_EQ(gauge.pixelColor(200, 3), QColor(64, 128, 128)) << "and the ground";
+    window.Hide();
+    EXPECT_FALSE(progress_->isVisible());
 }
 
 TEST_F(WindowEditingTest, PresetButtonShowsHighlightsAndSendsOnlyWithRealTime) {

@@ -1,0 +1,46 @@
+#pragma once
+// The real editor program, started as a user starts it, from a copy in a program directory of its
+// own with a home of its own (EditorInstall), with the presets and settings a test gives it.
+
+#include "XvfbServer.h"
+#include "editor/SettingsStore.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+#include <chrono>
+
+namespace zelton::test {
+
+class EditorRun {
+public:
+    explicit EditorRun(const QString& program);
+    ~EditorRun();
+    EditorRun(const EditorRun&) = delete;
+    EditorRun& operator=(const EditorRun&) = delete;
+
+    [[nodiscard]] bool IsReady() const { return ready_; }
+
+    // The four presets the program finds beside itself, 68 bytes.
+    [[nodiscard]] bool WritePresets(const QByteArray& bytes) const;
+    // The remembered settings, all nine values.
+    [[nodiscard]] bool WriteSettings(const editor::SettingValues& values) const;
+    [[nodiscard]] editor::SettingsReading ReadSettings() const;
+
+    // Starts the program on `display`; `environment` adds variables ("QT_SCALE_FACTOR=2").
+    [[nodiscard]] bool Start(const QString& display, const QStringList& environment = {});
+    [[nodiscard]] bool IsRunning() const { return process_.state() != QProcess::NotRunning; }
+    // Waits for the program to end by itself (after its window was closed).
+    [[nodiscard]] bool WaitForEnd(std::chrono::milliseconds timeout);
+    // Ended normally with status 0.
+    [[nodiscard]] bool EndedWell() const;
+    // Ends the program at once, if it still runs.
+    void Kill();
+
+private:
+    EditorInstall install_;
+    QProcess process_;
+    bool ready_ = false;
+};
+
+} // namespace zelton::test

@@ -1,0 +1,207 @@
+#include "ScreenWatch.h"
+
+#include "editor/tools/XWindows.h"
+
+#include <QDeadlineTimer>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xcomposite.h>
+#include <atomic>
+#include <thread>
+
+namespace zelton::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often a condition is looked at again while waiting for it. A recorded window is looked at
+// more often, yet seldom enough to leave the processors to the program and the JACK server.
+constexpr auto kPoll = 20ms;
+constexpr auto kShownPoll = 5ms;
+
+std::atomic<int> errors{0};
+
+// A window that went away between two requests is an answer, not a reason to end the test.
+int CountError(::Display* /*display*/, XErrorEvent* /*error*/) {
+    errors.fetch_add(1);
+    return 0;
+}
+
+bool IsBlank(const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] != first) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ScreenWatch::ScreenWatch(const QString& display)
+    : display_(XOpenDisplay(display.toLocal8Bit().constData())) {
+    if (display_ == nullptr) {
+        return;
+    }
+    XSetErrorHandler(CountError);
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XCompositeQueryExtension(display_, &event, &error) ||
+        !XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+        return;
+    }
+    XCompositeRedirectSubwindows(display_, DefaultRootWindow(display_), CompositeRedirectAutomatic);
+    XSync(display_, False);
+    ready_ = true;
+}
+
+ScreenWatch::~ScreenWatch() {
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+}
+
+std::optional<WindowId> ScreenWatch::WaitForWindow(const std::string& title,
+                                                   std::chrono::milliseconds timeout) {
+    const QDeadlineTimer deadline(timeout);
+    while (true) {
+        if (const auto window = x11::FindNamed(display_, DefaultRootWindow(display_), title)) {
+            return window;
+        }
+        if (deadline.hasExpired()) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+QRect ScreenWatch::Geometry(WindowId window) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, window, &attributes) == 0) {
+        return {};
+    }
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+QSize ScreenWatch::ScreenSize() const {
+    const int screen = DefaultScreen(display_);
+    return {DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
+QImage ScreenWatch::CapturePixmap(unsigned long pixmap, QSize size) {
+    return x11::Grab(display_, pixmap, size.width(), size.height());
+}
+
+QImage ScreenWatch::Capture(WindowId window) {
+    const QRect geometry = Geometry(window);
+    if (geometry.isEmpty() || !x11::IsShown(display_, window)) {
+        return {};
+    }
+    const int before = errors.load();
+    const Pixmap pixmap = XCompositeNameWindowPixmap(display_, window);
+    XSync(display_, False);
+    if (errors.load() != before) {
+        return {};
+    }
+    QImage picture = CapturePixmap(pixmap, geometry.size());
+    XFreePixmap(display_, pixmap);
+    return picture;
+}
+
+QImage ScreenWatch::CaptureDrawn(WindowId window, std::chrono::milliseconds timeout,
+                                 const QImage& before) {
+    const QDeadlineTimer deadline(timeout);
+    QImage previous;
+    while (!deadline.hasExpired()) {
+        QImage now = Capture(window);
+        if (!now.isNull() && !IsBlank(now) && now != before && now == previous) {
+            return now;
+        }
+        previous = std::move(now);
+        std::this_thread::sleep_for(kPoll);
+    }
+    return {};
+}
+
+QImage ScreenWatch::CaptureScreen() {
+    const QSize size = ScreenSize();
+    return x11::Grab(display_, DefaultRootWindow(display_), size.width(), size.height());
+}
+
+bool ScreenWatch::Click(WindowId window, QPoint at) {
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display_, window, DefaultRootWindow(display_), at.x(), at.y(), &x,
+                               &y, &child)) {
+        return false;
+    }
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+bool ScreenWatch::Close(WindowId window) {
+    return x11::SendClose(display_, window);
+}
+
+void ScreenWatch::WatchWindows() {
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+ShownWindow ScreenWatch::RecordShown(const std::string& title, std::chrono::milliseconds timeout,
+                                     const std::function<void(WindowId)>& onShown) {
+    ShownWindow shown;
+    Pixmap pixmap = None;
+    QSize size;
+    const QDeadlineTimer deadline(timeout);
+    while (!deadline.hasExpired() && !shown.hidden) {
+        while (XPending(display_) > 0 && !shown.hidden) {
+            XEvent event{};
+            XNextEvent(display_, &event);
+            if (event.type == MapNotify && shown.window == 0 &&
+                x11::WindowName(display_, event.xmap.window) == title) {
+                shown.window = event.xmap.window;
+                size = Geometry(shown.window).size();
+                // The server gives a window new storage each time it is shown: this name keeps
+                // the storage of this showing, also after the window is hidden.
+                pixmap = XCompositeNameWindowPixmap(display_, shown.window);
+                XSync(display_, False);
+                if (onShown) {
+                    onShown(shown.window);
+                }
+            } else if (event.type == UnmapNotify && shown.window != 0 &&
+                       event.xunmap.window == shown.window) {
+                shown.last = CapturePixmap(pixmap, size);
+                shown.hidden = true;
+            }
+        }
+        if (shown.window != 0 && !shown.hidden) {
+            QImage now = CapturePixmap(pixmap, size);
+            if (!now.isNull() && (shown.pictures.empty() || now != shown.pictures.back())) {
+                shown.pictures.push_back(std::move(now));
+            }
+        }
+        std::this_thread::sleep_for(shown.window != 0 ? kShownPoll : kPoll);
+    }
+    if (pixmap != None) {
+        XFreePixmap(display_, pixmap);
+    }
+    return shown;
+}
+
+} // namespace zelton::test
