@@ -70,7 +70,7 @@ void SendMessages(midi::MidiService& service, const std::string& portName,
         }
         for (const protocol::ConverterMessage& message : messages) {
             port.PutLong(message.data(), static_cast<std::uint16_t>(message.size()));
-            protocol::WaitMilliseconds(protocol::kParameterPauseMs);
+            port.Pause(protocol::kParameterPauseMs);
         }
         port.Close();
     } catch (const midi::EmidioutputError& error) {

@@ -4,6 +4,8 @@
 
 #include "controls/Tsnpotlab.h"
 #include "editor/Form1Editing.h"
+#include "editor/TopLevelError.h"
+#include "midi/MidiErrors.h"
 
 #include <QCheckBox>
 
@@ -15,6 +17,11 @@ void TForm1::BuildEditing() {
     editing_ = std::make_unique<Editing>(
         *this, store_, MidiOutput1, std::move(window), [this] { return CheckBox38->isChecked(); },
         [this](int preset) { ShowPreset(preset); });
+    // A real-time edit returns once its message is queued; when the device later reports that it
+    // may not have gone out, the user hears of it as of any failed send.
+    MidiOutput1.OnSendFailure = [](const std::string& text) {
+        ReportTopLevelError(std::make_exception_ptr(midi::EmidioutputError(text)));
+    };
 }
 
 void TForm1::SendParameter(int channel, int parameter, int value) {

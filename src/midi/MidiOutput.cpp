@@ -6,16 +6,30 @@
 #include "midi/MidiCallback.h"
 #include "midi/NoticeWindow.h"
 #include "midi/PortTexts.h"
+#include "protocol/Pacing.h"
 #include "protocol/ShortMessage.h"
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace zelton::midi {
 
 namespace {
 
 constexpr auto kHeaderSize = static_cast<std::uint32_t>(sizeof(MIDIHDR));
+
+// Marks a call of the port under way: failures reported meanwhile are its to raise.
+class CallUnderWay {
+public:
+    explicit CallUnderWay(int& calls) : calls_(calls) { ++calls_; }
+    ~CallUnderWay() { --calls_; }
+    CallUnderWay(const CallUnderWay&) = delete;
+    CallUnderWay& operator=(const CallUnderWay&) = delete;
+
+private:
+    int& calls_;
+};
 
 } // namespace
 
@@ -172,6 +186,9 @@ void TMidiOutput::PutMidiEvent(const MidiEvent& event) {
 }
 
 void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    const CallUnderWay call(calls_);
+    notices_->ProcessNotices();
+    RaiseReportedFailure();
     const MMRESULT result =
         service_.midiOutShortMsg(handle_, protocol::PackShortMessage(status, data1, data2));
     if (result != MMSYSERR_NOERROR) {
@@ -181,6 +198,9 @@ void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t
 }
 
 void TMidiOutput::PutLong(const std::uint8_t* bytes, std::uint16_t length) {
+    const CallUnderWay call(calls_);
+    notices_->ProcessNotices();
+    RaiseReportedFailure();
     if (bytes == nullptr && length > 0) {
         lastResult_ = static_cast<std::uint16_t>(MMSYSERR_INVALPARAM);
         Raise(MMSYSERR_INVALPARAM);
@@ -222,6 +242,40 @@ void TMidiOutput::PutLong(const std::uint8_t* bytes, std::uint16_t length) {
     }
 }
 
+void TMidiOutput::Pause(int milliseconds) {
+    const CallUnderWay call(calls_);
+    notices_->ProcessNotices();
+    RaiseReportedFailure();
+    MIDIPACE pace;
+    const MMRESULT result =
+        state_ == kPortOpen ? service_.midiOutPause(
+                                  handle_, static_cast<std::uint32_t>(milliseconds) * 1000U, &pace)
+                            : MMSYSERR_NOTSUPPORTED;
+    // The done reports of what was judged meanwhile are posted by now.
+    notices_->ProcessNotices();
+    RaiseReportedFailure();
+    if (result == MMSYSERR_NOTSUPPORTED) {
+        protocol::WaitMilliseconds(milliseconds);
+        return;
+    }
+    if (result != MMSYSERR_NOERROR) {
+        lastResult_ = static_cast<std::uint16_t>(result);
+        Raise(result);
+    }
+    // The device places the next message itself; it only has to be handed over in time.
+    const auto until = pace.left + std::chrono::milliseconds(milliseconds) - pace.lead;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
+void TMidiOutput::RaiseReportedFailure() {
+    const MMRESULT failure = std::exchange(reportedFailure_, MMSYSERR_NOERROR);
+    if (failure != MMSYSERR_NOERROR) {
+        lastResult_ = static_cast<std::uint16_t>(failure);
+        Raise(failure);
+    }
+}
+
 std::size_t TMidiOutput::ProcessNotices() {
     return notices_->ProcessNotices();
 }
@@ -235,8 +289,18 @@ void TMidiOutput::HandleNotice(const Notice& notice) {
     if (found == pending_.end()) {
         return; // not a header of this port
     }
+    const MMRESULT result = header->dwResult;
     static_cast<void>(service_.midiOutUnprepareHeader(handle_, header, kHeaderSize));
     pending_.erase(found);
+    if (result != MMSYSERR_NOERROR) {
+        // The message may not have reached the device: a failed send, never a sent one.
+        if (calls_ == 0 && OnSendFailure) {
+            lastResult_ = static_cast<std::uint16_t>(result);
+            OnSendFailure(ErrorText(result));
+        } else if (reportedFailure_ == MMSYSERR_NOERROR) {
+            reportedFailure_ = result;
+        }
+    }
     if (Onmidioutput) {
         Onmidioutput(this);
     }

@@ -94,8 +94,22 @@ public:
     // The caller's bytes may be reused as soon as it returns. Throws EmidioutputError with the
     // service's text when the service refuses the message (a length of 0 is refused too), and
     // when the message did not reach the wire in time (the copy then stays pending until the
-    // device reports it done).
+    // device reports it done). A service that places messages in time returns once the message
+    // is queued; when its done report says it did not surely go out, the failure is raised by
+    // the next PutShort, PutLong or Pause, or handed to OnSendFailure when the report is handled
+    // from the event loop.
     void PutLong(const std::uint8_t* bytes, std::uint16_t length);
+
+    // The pause of paced sends: returns once `milliseconds` have passed since the last long
+    // message left (busy, handling no window events), after raising its failure if it failed.
+    // The device sends the next message no earlier than that, placed to the frame where it can.
+    // Without a long message sent, or with a service that puts messages on the wire within
+    // PutLong, the pause counts from the call (protocol::WaitMilliseconds).
+    void Pause(int milliseconds);
+
+    // Receives the text of a long message that was reported failed while no call of the port
+    // was waiting for it. Without a handler the failure waits for the next call.
+    std::function<void(const std::string& text)> OnSendFailure;
 
     // Called after each completed long message has been released; receives the port.
     std::function<void(TMidiOutput*)> Onmidioutput;
@@ -114,6 +128,8 @@ private:
     // Handles done notices until at most `limit` long messages are outstanding or the timeout
     // passes; true when the limit was reached.
     bool DrainUntil(std::size_t limit, std::chrono::milliseconds timeout);
+    // Raises the failure of a long message reported since the last call, if any.
+    void RaiseReportedFailure();
 
     MidiService& service_;
     std::unique_ptr<NoticeWindow> notices_;
@@ -125,6 +141,8 @@ private:
     std::string productName_;
     bool loading_ = false;
     std::unordered_map<const TMyMidiHdr*, std::unique_ptr<TMyMidiHdr>> pending_;
+    MMRESULT reportedFailure_ = MMSYSERR_NOERROR;
+    int calls_ = 0; // calls of the port under way that raise reported failures themselves
 };
 
 } // namespace zelton::midi

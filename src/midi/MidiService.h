@@ -87,6 +87,16 @@ struct MIDIHDR {
     std::uintptr_t reserved = 0;
     std::uint32_t dwOffset = 0;
     std::array<std::uintptr_t, 8> dwReserved{};
+    // Set with the done report of a long message: MMSYSERR_NOERROR when it went on the wire,
+    // otherwise why it could not (from a service whose midiOutLongMsg returns before the wire).
+    MMRESULT dwResult = MMSYSERR_NOERROR;
+};
+
+// When a paced device's last long message left for the wire, and how long before its time the
+// next one must be handed over for the device to place it exactly.
+struct MIDIPACE {
+    std::chrono::steady_clock::time_point left{};
+    std::chrono::microseconds lead{0};
 };
 
 struct MIDIOUTCAPS {
@@ -145,7 +155,11 @@ public:
                                                         std::uint32_t headerSize) = 0;
     // Hands the message to the service's thread and returns once that thread has put it on the
     // wire, so that a pause the caller makes after the call also separates the messages on the
-    // wire, however late that thread was woken. The thread then calls the callback with MOM_DONE
+    // wire, however late that thread was woken. A service that places its messages in time itself
+    // (midiOutPause supported: JACK) returns once the message is queued instead; its done report
+    // then comes when the message has left, with dwResult telling whether it surely went out
+    // (MIDIERR_UNCONFIRMED when an xrun may have dropped it, MIDIERR_NODEVICE when it could not
+    // leave). The thread then calls the callback with MOM_DONE
     // and the header, asynchronously. When the bytes could not be put on the wire (the device or
     // its MIDI system went away, or could not confirm them) the call fails with that code instead,
     // no done report follows, and the caller keeps the header. When they are not out within
@@ -155,6 +169,16 @@ public:
                                                   std::uint32_t headerSize) = 0;
     [[nodiscard]] virtual MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header,
                                                           std::uint32_t headerSize) = 0;
+    // Paced sends on a device that places each message in time: waits until every long message
+    // queued has been reported done (MIDIERR_WIRETIMEOUT after kWireWait), then makes the next
+    // message the device sends leave no earlier than `pauseMicroseconds` after the last long
+    // message left, and `pace` tells when that was. MMSYSERR_NOTSUPPORTED from a service whose
+    // midiOutLongMsg waits for the wire, and from a device that has sent no long message yet:
+    // the caller then pauses by its own clock from the moment of the call.
+    [[nodiscard]] virtual MMRESULT
+    midiOutPause(HMIDIOUT /*handle*/, std::uint32_t /*pauseMicroseconds*/, MIDIPACE* /*pace*/) {
+        return MMSYSERR_NOTSUPPORTED;
+    }
     // Refused with MIDIERR_STILLPLAYING while a long message has not been reported done. After a
     // successful close the callback is never called again for this handle.
     [[nodiscard]] virtual MMRESULT midiOutClose(HMIDIOUT handle) = 0;

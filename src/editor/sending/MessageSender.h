@@ -25,6 +25,8 @@ public:
     void SendProgramChange(int channel, int program);
 
     [[nodiscard]] bool RealTimeChecked() const { return realTimeChecked_(); }
+    // The pause after a paced message, counted from the moment it left (see OutputPort).
+    void Pause(int milliseconds) { port_.Pause(milliseconds); }
 
 private:
     void Send(const protocol::ShortMessage& message);

@@ -16,6 +16,7 @@ public:
     void PutLong(const std::uint8_t* bytes, std::uint16_t length) override {
         output_.PutLong(bytes, length);
     }
+    void Pause(int milliseconds) override { output_.Pause(milliseconds); }
 
 private:
     midi::TMidiOutput& output_;

@@ -11,9 +11,11 @@ class OutputPort {
 public:
     virtual ~OutputPort() = default;
     virtual void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) = 0;
-    // Returns once the bytes are on the wire (the MIDI service's promise), so a pause the caller
-    // makes afterwards separates the messages on the wire too.
+    // Returns once the bytes are on the wire, or queued on a device that places them in time.
     virtual void PutLong(const std::uint8_t* bytes, std::uint16_t length) = 0;
+    // The pause of the paced sends: returns `milliseconds` after the last long message left, and
+    // the next one leaves no earlier than that on the wire.
+    virtual void Pause(int milliseconds) = 0;
 };
 
 } // namespace zelton::editor

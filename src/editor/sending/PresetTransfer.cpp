@@ -30,7 +30,7 @@ private:
 PresetTransfer::PresetTransfer(const TsnParam& store, MessageSender& sender, WindowReadings window,
                                BulkSendProgress& progress, Pause pause)
     : store_(store), sender_(sender), window_(std::move(window)), progress_(progress),
-      pause_(pause ? std::move(pause) : Pause(protocol::WaitMilliseconds)) {}
+      pause_(pause ? std::move(pause) : Pause([this](int ms) { sender_.Pause(ms); })) {}
 
 void PresetTransfer::SendAllParameters() {
     const ProgressShown shown(progress_, kPresetSize);

@@ -27,14 +27,15 @@ class PresetTransfer {
 public:
     using Pause = std::function<void(int milliseconds)>;
 
-    // pause defaults to protocol::WaitMilliseconds, the busy wait of every paced send.
+    // pause defaults to the port's pause, the busy wait of every paced send, counted from the
+    // moment the last message left.
     PresetTransfer(const TsnParam& store, MessageSender& sender, WindowReadings window,
                    BulkSendProgress& progress, Pause pause = {});
 
     // Bytes 0..16 of the current preset as parameters 35..51, each followed by a 5 ms pause (the
-    // last too). The port returns once the message is on the wire, so the pause counts from
-    // there: the converter gets more than 5 ms between two messages whatever the driver's
-    // queueing. The current preset and the master
+    // last too). The pause counts from the moment the message left, and the device places the
+    // next one no earlier: the converter gets more than 5 ms between two messages whatever the
+    // driver's queueing. The current preset and the master
     // channel are read anew before each message. A failing send stops the sequence, hides the
     // progress window and propagates.
     void SendAllParameters();

@@ -1,41 +1,13 @@
 #include "midi/rtmidi/RtMidiDeviceList.h"
 
+#include "midi/jack/JackClient.h"
 #include "midi/rtmidi/DeviceNames.h"
-#include "midi/rtmidi/JackDeliveryWatch.h"
 
 #include <algorithm>
 #include <jack/jack.h>
+#include <jack/types.h>
 
 namespace zelton::midi::rtmidi {
-
-namespace {
-
-// Lists the JACK MIDI ports with a client of its own that never joins the process graph (an
-// activated client would be woken every cycle for nothing). It connects for each listing, so a
-// server started or restarted meanwhile is found. The ports on which another program's output
-// devices confirm their messages are no devices.
-std::vector<std::string> ListJackPorts(const std::string& clientName, unsigned long flags) {
-    std::vector<std::string> names;
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
-    if (client == nullptr) {
-        return names; // no server: no JACK devices
-    }
-    const std::string watchSuffix = std::string(" watch:") + JackDeliveryWatch::kPortName;
-    if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
-        for (const char** port = ports; *port != nullptr; ++port) {
-            const std::string name = *port;
-            if (!name.ends_with(watchSuffix)) {
-                names.push_back(name);
-            }
-        }
-        jack_free(ports);
-    }
-    jack_client_close(client);
-    return names;
-}
-
-} // namespace
 
 RtMidi::Api ApiOf(Backend backend) {
     return backend == Backend::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
@@ -48,8 +20,8 @@ struct DeviceLister::AlsaLister {
     std::unique_ptr<RtMidiIn> in;
 };
 
-DeviceLister::DeviceLister(std::string clientName, bool useAlsa, bool useJack)
-    : clientName_(std::move(clientName)) {
+DeviceLister::DeviceLister(std::string clientName, bool useAlsa, jack::JackClient* jack)
+    : clientName_(std::move(clientName)), jack_(jack) {
     std::vector<RtMidi::Api> compiled;
     RtMidi::getCompiledApi(compiled);
     const auto has = [&](RtMidi::Api api) {
@@ -67,8 +39,6 @@ DeviceLister::DeviceLister(std::string clientName, bool useAlsa, bool useJack)
             alsa_ = std::move(alsa);
         }
     }
-    // Without a JACK server each listing simply finds no JACK ports.
-    useJack_ = useJack && has(RtMidi::UNIX_JACK);
 }
 
 DeviceLister::~DeviceLister() = default;
@@ -89,9 +59,9 @@ std::vector<ListedDevice> DeviceLister::List(bool outputs) {
             });
         }
     }
-    if (useJack_) {
-        for (std::string& name :
-             ListJackPorts(clientName_ + " list", outputs ? JackPortIsInput : JackPortIsOutput)) {
+    if (jack_ != nullptr) {
+        // Without a JACK server the listing simply finds no JACK ports.
+        for (std::string& name : jack_->MidiPorts(outputs ? JackPortIsInput : JackPortIsOutput)) {
             raw.push_back({std::move(name), false});
             backends.push_back(Backend::Jack);
         }

@@ -1,6 +1,7 @@
 #pragma once
-// Which devices the system service offers: the ALSA sequencer's ports first, then JACK's, each
-// list made afresh when asked, without this program's own ports.
+// Which devices the system service offers: the ALSA sequencer's ports first, then JACK's (through
+// the service's one JACK client), each list made afresh when asked, without this program's own
+// ports.
 
 #include "midi/rtmidi/RtMidiErrors.h"
 
@@ -8,6 +9,10 @@
 #include <rtmidi/RtMidi.h>
 #include <string>
 #include <vector>
+
+namespace zelton::midi::jack {
+class JackClient;
+}
 
 namespace zelton::midi::rtmidi {
 
@@ -18,13 +23,14 @@ enum class Backend { Alsa, Jack };
 struct ListedDevice {
     Backend backend{};
     std::string name;    // shown to the user
-    std::string rawName; // as RtMidi lists it, to find it again at open
+    std::string rawName; // as RtMidi or JACK lists it, to find it again at open
 };
 
 class DeviceLister {
 public:
     // Our own clients are named clientName + " ..." and left out of the lists.
-    DeviceLister(std::string clientName, bool useAlsa, bool useJack);
+    // Without `jack` there are no JACK devices.
+    DeviceLister(std::string clientName, bool useAlsa, jack::JackClient* jack);
     ~DeviceLister();
     DeviceLister(const DeviceLister&) = delete;
     DeviceLister& operator=(const DeviceLister&) = delete;
@@ -37,7 +43,7 @@ private:
 
     std::string clientName_;
     std::unique_ptr<AlsaLister> alsa_; // null without an ALSA sequencer
-    bool useJack_ = false;
+    jack::JackClient* jack_ = nullptr;
 };
 
 } // namespace zelton::midi::rtmidi

@@ -9,7 +9,8 @@ InputDevice::InputDevice(service::CallbackTarget target) : target_(target) {}
 
 InputDevice::~InputDevice() {
     Quiesce();
-    // Destroying the RtMidi port stops its thread (or JACK client) for good.
+    // Destroying the port stops its thread for good.
+    jackPort_.reset();
     port_.reset();
 }
 
@@ -17,10 +18,15 @@ void InputDevice::Attach(std::unique_ptr<RtMidiIn> port) {
     port_ = std::move(port);
 }
 
+void InputDevice::Attach(std::unique_ptr<jack::JackInputPort> port) {
+    jackPort_ = std::move(port);
+}
+
 void InputDevice::OnMessage(double /*deltaSeconds*/, std::vector<unsigned char>* message,
                             void* self) {
     if (message != nullptr) {
-        static_cast<InputDevice*>(self)->Receive(*message);
+        static_cast<InputDevice*>(self)->Receive(
+            {reinterpret_cast<const std::uint8_t*>(message->data()), message->size()});
     }
 }
 
@@ -51,7 +57,7 @@ std::uint32_t InputDevice::Elapsed() const {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startTime_).count());
 }
 
-void InputDevice::Receive(const std::vector<unsigned char>& message) {
+void InputDevice::Receive(std::span<const std::uint8_t> message) {
     busy_.store(true, std::memory_order_seq_cst);
     if (accepting_.load(std::memory_order_seq_cst)) {
         const std::uint32_t time = Elapsed();

@@ -3,10 +3,9 @@
 namespace zelton::midi::rtmidi {
 
 OutputDevice::OutputDevice(std::unique_ptr<RtMidiOut> port, std::unique_ptr<ErrorSink> sink,
-                           std::unique_ptr<JackDeliveryWatch> watch,
                            std::unique_ptr<AlsaPortWatch> portWatch, service::CallbackTarget target)
-    : sink_(std::move(sink)), port_(std::move(port)), watch_(std::move(watch)),
-      portWatch_(std::move(portWatch)), target_(target) {
+    : sink_(std::move(sink)), port_(std::move(port)), portWatch_(std::move(portWatch)),
+      target_(target) {
     queue_.emplace(
         [this](service::LongMessageQueue&, const MIDIHDR& header) {
             return Send({header.lpData, header.dwBufferLength});
@@ -19,23 +18,16 @@ OutputDevice::OutputDevice(std::unique_ptr<RtMidiOut> port, std::unique_ptr<Erro
 
 OutputDevice::~OutputDevice() {
     queue_.reset(); // sends what is queued; no callback runs for this device afterwards
-    // Closing waits (a JACK cycle or so) until RtMidi has put what it holds on the wire.
     Guarded([&] { port_->closePort(); });
 }
 
 MMRESULT OutputDevice::Send(std::span<const std::uint8_t> bytes) {
     std::lock_guard wire(wireMutex_);
     sink_->Clear();
-    if (watch_) {
-        watch_->ExpectNext();
-    }
     MMRESULT result = Guarded([&] { port_->sendMessage(bytes.data(), bytes.size()); });
     // A message RtMidi could not hand on (full ring, gone port) is only reported, not thrown.
     if (const auto reported = sink_->Take(); result == MMSYSERR_NOERROR && reported) {
         result = ResultOf(*reported);
-    }
-    if (result == MMSYSERR_NOERROR && watch_) {
-        result = watch_->Confirm(bytes);
     }
     if (result == MMSYSERR_NOERROR && portWatch_) {
         result = portWatch_->Check();

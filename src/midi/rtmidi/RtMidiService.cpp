@@ -1,7 +1,8 @@
 #include "midi/rtmidi/RtMidiService.h"
 
+#include "midi/jack/JackClient.h"
+#include "midi/jack/JackOutputDevice.h"
 #include "midi/rtmidi/AlsaPortWatch.h"
-#include "midi/rtmidi/JackDeliveryWatch.h"
 #include "midi/rtmidi/RtMidiDeviceList.h"
 #include "midi/rtmidi/RtMidiErrors.h"
 #include "midi/rtmidi/RtMidiInputDevice.h"
@@ -46,16 +47,20 @@ bool IsOpen(const std::map<std::uintptr_t, Opened<Device>>& open, const std::str
 
 struct RtMidiService::Impl {
     Impl(std::string name, const Options& options)
-        : clientName(std::move(name)), lister(clientName, options.useAlsa, options.useJack) {}
+        : clientName(std::move(name)),
+          jack(options.useJack ? std::make_unique<jack::JackClient>(clientName) : nullptr),
+          lister(clientName, options.useAlsa, jack.get()) {}
 
     std::string clientName;
     std::mutex mutex;
+    // The one JACK client, kept for the service's life; opened when first needed.
+    std::unique_ptr<jack::JackClient> jack;
     DeviceLister lister;
     std::vector<ListedDevice> outputs;
     std::vector<ListedDevice> inputs;
     bool outputsListed = false;
     bool inputsListed = false;
-    std::map<std::uintptr_t, Opened<OutputDevice>> openOutputs;
+    std::map<std::uintptr_t, Opened<service::OutputEndpoint>> openOutputs;
     std::map<std::uintptr_t, Opened<InputDevice>> openInputs;
     std::uintptr_t nextHandle = 1;
 
@@ -74,23 +79,13 @@ struct RtMidiService::Impl {
         return inputs;
     }
 
-    OutputDevice* FindOut(HMIDIOUT handle) {
+    service::OutputEndpoint* FindOut(HMIDIOUT handle) {
         const auto found = openOutputs.find(Raw(handle));
         return found == openOutputs.end() ? nullptr : found->second.device.get();
     }
     InputDevice* FindIn(HMIDIIN handle) {
         const auto found = openInputs.find(Raw(handle));
         return found == openInputs.end() ? nullptr : found->second.device.get();
-    }
-
-    // A JACK output device gets a watch that confirms what goes out; without one (no client
-    // could be opened) it is sent to unconfirmed.
-    std::unique_ptr<JackDeliveryWatch> WatchFor(const ListedDevice& listed) const {
-        auto watch = JackDeliveryWatch::Open(clientName + " watch");
-        if (watch && !watch->Follow(listed.rawName, clientName + " out")) {
-            watch.reset();
-        }
-        return watch;
     }
 };
 
@@ -156,31 +151,35 @@ MMRESULT RtMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceId,
     if (IsOpen(impl_->openOutputs, listed.rawName)) {
         return MMSYSERR_ALLOCATED;
     }
-    auto sink = std::make_unique<ErrorSink>();
-    std::unique_ptr<RtMidiOut> port;
-    MMRESULT result = Guarded(
-        [&] { port = MakeOutPort(ApiOf(listed.backend), impl_->clientName + " out", *sink); });
-    if (result == MMSYSERR_NOERROR) {
-        result = OpenByName(*port, *sink, listed.rawName, "out");
-    }
-    if (result != MMSYSERR_NOERROR) {
-        return result;
-    }
-    std::unique_ptr<JackDeliveryWatch> watch;
-    std::unique_ptr<AlsaPortWatch> portWatch;
-    if (listed.backend == Backend::Jack) {
-        watch = impl_->WatchFor(listed);
-    } else {
-        portWatch = AlsaPortWatch::Open(listed.rawName, impl_->clientName + " watch");
-    }
-    const std::uintptr_t raw = impl_->nextHandle++;
+    const std::uintptr_t raw = impl_->nextHandle;
     const service::CallbackTarget target =
         service::MakeCallbackTarget(callback, raw, instance, flags);
-    impl_->openOutputs.emplace(
-        raw, Opened<OutputDevice>{listed.rawName,
-                                  std::make_unique<OutputDevice>(std::move(port), std::move(sink),
-                                                                 std::move(watch),
-                                                                 std::move(portWatch), target)});
+    std::unique_ptr<service::OutputEndpoint> device;
+    if (listed.backend == Backend::Jack) {
+        MMRESULT result = MIDIERR_NODEVICE;
+        device = jack::JackOutputDevice::Open(*impl_->jack, listed.rawName,
+                                              "out-" + std::to_string(raw), target, result);
+        if (!device) {
+            return result;
+        }
+    } else {
+        auto sink = std::make_unique<ErrorSink>();
+        std::unique_ptr<RtMidiOut> port;
+        MMRESULT result = Guarded(
+            [&] { port = MakeOutPort(ApiOf(listed.backend), impl_->clientName + " out", *sink); });
+        if (result == MMSYSERR_NOERROR) {
+            result = OpenByName(*port, *sink, listed.rawName, "out");
+        }
+        if (result != MMSYSERR_NOERROR) {
+            return result;
+        }
+        auto portWatch = AlsaPortWatch::Open(listed.rawName, impl_->clientName + " watch");
+        device = std::make_unique<OutputDevice>(std::move(port), std::move(sink),
+                                                std::move(portWatch), target);
+    }
+    ++impl_->nextHandle;
+    impl_->openOutputs.emplace(raw,
+                               Opened<service::OutputEndpoint>{listed.rawName, std::move(device)});
     *handle = HMIDIOUT{raw};
     target(MOM_OPEN);
     return MMSYSERR_NOERROR;
@@ -188,7 +187,7 @@ MMRESULT RtMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceId,
 
 MMRESULT RtMidiService::midiOutShortMsg(HMIDIOUT handle, std::uint32_t message) {
     std::lock_guard lock(impl_->mutex);
-    OutputDevice* device = impl_->FindOut(handle);
+    service::OutputEndpoint* device = impl_->FindOut(handle);
     if (device == nullptr) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -202,7 +201,7 @@ MMRESULT RtMidiService::midiOutShortMsg(HMIDIOUT handle, std::uint32_t message) 
 MMRESULT RtMidiService::midiOutPrepareHeader(HMIDIOUT handle, MIDIHDR* header,
                                              std::uint32_t headerSize) {
     std::lock_guard lock(impl_->mutex);
-    OutputDevice* device = impl_->FindOut(handle);
+    service::OutputEndpoint* device = impl_->FindOut(handle);
     if (device == nullptr) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -210,12 +209,12 @@ MMRESULT RtMidiService::midiOutPrepareHeader(HMIDIOUT handle, MIDIHDR* header,
         checked != MMSYSERR_NOERROR) {
         return checked;
     }
-    return device->Long().Prepare(*header);
+    return device->Prepare(*header);
 }
 
 MMRESULT RtMidiService::midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header, std::uint32_t headerSize) {
     std::lock_guard lock(impl_->mutex);
-    OutputDevice* device = impl_->FindOut(handle);
+    service::OutputEndpoint* device = impl_->FindOut(handle);
     if (device == nullptr) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -223,13 +222,13 @@ MMRESULT RtMidiService::midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header, std::ui
         checked != MMSYSERR_NOERROR) {
         return checked;
     }
-    return device->Long().Queue(*header);
+    return device->Queue(*header);
 }
 
 MMRESULT RtMidiService::midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header,
                                                std::uint32_t headerSize) {
     std::lock_guard lock(impl_->mutex);
-    OutputDevice* device = impl_->FindOut(handle);
+    service::OutputEndpoint* device = impl_->FindOut(handle);
     if (device == nullptr) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -237,7 +236,17 @@ MMRESULT RtMidiService::midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header,
         checked != MMSYSERR_NOERROR) {
         return checked;
     }
-    return device->Long().Unprepare(*header);
+    return device->Unprepare(*header);
+}
+
+MMRESULT RtMidiService::midiOutPause(HMIDIOUT handle, std::uint32_t pauseMicroseconds,
+                                     MIDIPACE* pace) {
+    std::lock_guard lock(impl_->mutex);
+    service::OutputEndpoint* device = impl_->FindOut(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    return device->Pause(pauseMicroseconds, pace);
 }
 
 MMRESULT RtMidiService::midiOutClose(HMIDIOUT handle) {
@@ -246,8 +255,8 @@ MMRESULT RtMidiService::midiOutClose(HMIDIOUT handle) {
     if (found == impl_->openOutputs.end()) {
         return MMSYSERR_INVALHANDLE;
     }
-    OutputDevice& device = *found->second.device;
-    if (device.Long().HasPending()) {
+    service::OutputEndpoint& device = *found->second.device;
+    if (device.HasPending()) {
         return MIDIERR_STILLPLAYING;
     }
     const service::CallbackTarget target = device.Target();
@@ -305,18 +314,31 @@ MMRESULT RtMidiService::midiInOpen(HMIDIIN* handle, std::uint32_t deviceId,
     const service::CallbackTarget target =
         service::MakeCallbackTarget(callback, raw, instance, flags);
     auto device = std::make_unique<InputDevice>(target);
-    MMRESULT result = Guarded([&] {
-        auto port = MakeInPort(ApiOf(listed.backend), impl_->clientName + " in", device->Sink());
-        // Everything comes through, System Exclusive included; the port filters what it keeps.
-        port->ignoreTypes(false, false, false);
-        port->setCallback(&InputDevice::OnMessage, device.get());
+    if (listed.backend == Backend::Jack) {
+        MMRESULT result = MIDIERR_NODEVICE;
+        auto port = jack::JackInputPort::Open(
+            *impl_->jack, listed.rawName, "in-" + std::to_string(raw),
+            [d = device.get()](std::span<const std::uint8_t> message) { d->Receive(message); },
+            result);
+        if (!port) {
+            return result;
+        }
         device->Attach(std::move(port));
-    });
-    if (result == MMSYSERR_NOERROR) {
-        result = OpenByName(device->Port(), device->Sink(), listed.rawName, "in");
-    }
-    if (result != MMSYSERR_NOERROR) {
-        return result;
+    } else {
+        MMRESULT result = Guarded([&] {
+            auto port =
+                MakeInPort(ApiOf(listed.backend), impl_->clientName + " in", device->Sink());
+            // Everything comes through, System Exclusive included; the port filters what it keeps.
+            port->ignoreTypes(false, false, false);
+            port->setCallback(&InputDevice::OnMessage, device.get());
+            device->Attach(std::move(port));
+        });
+        if (result == MMSYSERR_NOERROR) {
+            result = OpenByName(device->Port(), device->Sink(), listed.rawName, "in");
+        }
+        if (result != MMSYSERR_NOERROR) {
+            return result;
+        }
     }
     impl_->openInputs.emplace(raw, Opened<InputDevice>{listed.rawName, std::move(device)});
     *handle = HMIDIIN{raw};

@@ -3,11 +3,14 @@
 // machine has one, a JACK server when one runs, both when both are there (ALSA devices first).
 // Neither is not an error: the service then has no devices, only the mapper, which cannot open.
 // Devices appear and go as they are plugged and as JACK clients come and go; each count call
-// lists them afresh (JACK's through a short-lived client that stays out of the process graph).
+// lists them afresh (JACK's on the kept client, which a missing server does not hold up again
+// before JackClient::kServerRetry).
 //
-// Every RtMidi exception and error report stops here and becomes a result code. Long messages
-// go out on a sending thread of the open device, which then reports them done; input arrives on
-// RtMidi's thread.
+// Every RtMidi exception and error report stops here and becomes a result code. ALSA long
+// messages go out on a sending thread of the open device, which then reports them done; input
+// arrives on RtMidi's thread. JACK messages are written into the process cycle, each at a frame of
+// its own: midiOutLongMsg returns once the message is queued and midiOutPause paces them by the
+// frame at which the last one left (see jack/JackOutputDevice.h).
 
 #include "midi/MidiService.h"
 
@@ -41,6 +44,8 @@ public:
     MMRESULT midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header, std::uint32_t headerSize) override;
     MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header,
                                     std::uint32_t headerSize) override;
+    MMRESULT midiOutPause(HMIDIOUT handle, std::uint32_t pauseMicroseconds,
+                          MIDIPACE* pace) override;
     MMRESULT midiOutClose(HMIDIOUT handle) override;
     MMRESULT midiOutGetErrorText(MMRESULT error, char* text, std::uint32_t textSize) override;
 

@@ -37,6 +37,7 @@ public:
         port_.PutLong(bytes, length);
         times.push_back(Clock::now());
     }
+    void Pause(int milliseconds) override { port_.Pause(milliseconds); }
     std::vector<Clock::time_point> times;
 
 private:

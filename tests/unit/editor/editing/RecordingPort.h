@@ -4,6 +4,7 @@
 
 #include "editor/sending/OutputPort.h"
 #include "midi/MidiErrors.h"
+#include "protocol/Pacing.h"
 
 #include <chrono>
 #include <cstdint>
@@ -35,6 +36,8 @@ public:
     void PutLong(const std::uint8_t* bytes, std::uint16_t length) override {
         Record(Bytes(bytes, bytes + length));
     }
+    // Each message is on the wire when handed over: the pause counts from the call.
+    void Pause(int milliseconds) override { protocol::WaitMilliseconds(milliseconds); }
 
     // The message with this index (0 = first handed over) and every later one throws.
     void FailFrom(std::size_t index) { failFrom_ = index; }

@@ -1,0 +1,140 @@
+#pragma once
+// The one JACK client of a MIDI service, kept for the service's life: it lists the MIDI ports,
+// carries the ports of the open devices, knows the server's cycles (when each began, whether one
+// was missed, the xruns reported) and hands the server's notifications to whoever observes them.
+//
+// Opening a client maps and locks the server's shared memory, which costs far more than anything
+// done with the client afterwards; so one client serves every listing and every device, and a
+// server that is not there is asked for again only after kServerRetry.
+//
+// Threads: the process callback runs on JACK's real-time thread and only calls the processors'
+// Process (which must not allocate, lock or block); notifications come on JACK's notification
+// thread; everything else is called from any other thread.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <jack/types.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zelton::midi::jack {
+
+// What the server tells about its graph and itself, on JACK's notification thread. Ports and
+// clients are given by their full names. An observer must not add or remove observers.
+class JackGraphObserver {
+public:
+    virtual ~JackGraphObserver() = default;
+    virtual void PortRegistered(const std::string& /*port*/, bool /*registered*/) {}
+    virtual void ClientRegistered(const std::string& /*client*/, bool /*registered*/) {}
+    virtual void PortsConnected(const std::string& /*from*/, const std::string& /*to*/,
+                                bool /*connected*/) {}
+    virtual void Xrun() {}
+    // The server shut down or threw the client out; nothing more comes from this client.
+    virtual void ServerGone() {}
+};
+
+// One process cycle as the processors see it.
+struct JackCycle {
+    jack_nframes_t start = 0;  // frame time of the cycle's first frame
+    jack_nframes_t frames = 0; // frames in this cycle
+    // The server ran this client's previous cycle just before this one: nothing between them
+    // was left out.
+    bool continuous = false;
+    std::uint32_t xruns = 0; // xruns reported so far
+};
+
+// Work done in every process cycle (a device's port). Real-time safe: no allocation, no lock,
+// no blocking call.
+class JackProcessor {
+public:
+    virtual ~JackProcessor() = default;
+    virtual void Process(const JackCycle& cycle) noexcept = 0;
+};
+
+class JackClient {
+public:
+    static constexpr std::chrono::milliseconds kServerRetry{2000};
+    static constexpr std::size_t kMaxProcessors = 32;
+
+    // The client is named `name`; nothing is opened before it is first needed.
+    explicit JackClient(std::string name);
+    ~JackClient();
+    JackClient(const JackClient&) = delete;
+    JackClient& operator=(const JackClient&) = delete;
+
+    // Opens and activates the client unless it is open; false without a server (asked again
+    // only after kServerRetry) or when the server went away and cannot be reached again.
+    [[nodiscard]] bool Connect();
+    [[nodiscard]] bool Connected() const;
+    // The raw client, valid while Connected(); for port calls of the devices.
+    [[nodiscard]] jack_client_t* Raw() const { return client_.load(); }
+    [[nodiscard]] const std::string& Name() const { return name_; }
+    // The name the server gave the client (it may add a suffix), with the ':' that starts its
+    // ports' short names.
+    [[nodiscard]] std::string PortPrefix() const;
+
+    // The full names of the MIDI ports with these flags (JackPortIsInput: where we can send),
+    // in the server's order, without this client's own. Empty without a server.
+    [[nodiscard]] std::vector<std::string> MidiPorts(unsigned long flags);
+
+    // Runs `processor` in every cycle from the next one on, until RemoveProcessor. False when
+    // every slot is taken.
+    [[nodiscard]] bool AddProcessor(JackProcessor& processor);
+    // Returns once the processor runs no more (the cycle under way, if any, has ended).
+    void RemoveProcessor(JackProcessor& processor);
+
+    void AddObserver(JackGraphObserver& observer);
+    void RemoveObserver(JackGraphObserver& observer);
+
+    [[nodiscard]] bool Gone() const { return gone_.load(); }
+    [[nodiscard]] std::uint32_t Xruns() const { return xruns_.load(); }
+    // Whole cycles run so far.
+    [[nodiscard]] std::uint64_t Cycles() const { return cycles_.load(); }
+    [[nodiscard]] jack_nframes_t SampleRate() const { return sampleRate_.load(); }
+    [[nodiscard]] jack_nframes_t Period() const { return period_.load(); }
+    // The steady-clock time at which the frame `frame` passes, as the server's clock says.
+    [[nodiscard]] std::chrono::steady_clock::time_point TimeOfFrame(jack_nframes_t frame) const;
+    // Waits until `count` more whole cycles have run; false when the server went away or runs
+    // none within kCycleWait.
+    [[nodiscard]] bool WaitCycles(std::uint64_t count) const;
+
+    static constexpr std::chrono::milliseconds kCycleWait{500};
+
+private:
+    static int OnProcess(jack_nframes_t frames, void* self);
+    static int OnXrun(void* self);
+    static int OnBufferSize(jack_nframes_t frames, void* self);
+    static void OnShutdown(void* self);
+    static void OnPortRegistration(jack_port_id_t port, int registered, void* self);
+    static void OnClientRegistration(const char* name, int registered, void* self);
+    static void OnPortConnect(jack_port_id_t a, jack_port_id_t b, int connected, void* self);
+    void Close();
+    template <typename Call> void Notify(Call&& call);
+
+    std::string name_;
+    mutable std::mutex mutex_; // opening and closing
+    // Apart: closing the client waits for a notification that may be reading the observers.
+    std::mutex observersMutex_;
+    std::atomic<jack_client_t*> client_{nullptr};
+    std::chrono::steady_clock::time_point failedAt_{};
+    bool failed_ = false;
+    std::vector<JackGraphObserver*> observers_;
+
+    std::array<std::atomic<JackProcessor*>, kMaxProcessors> processors_{};
+    // Odd while a process callback runs; RemoveProcessor waits for it to move on.
+    std::atomic<std::uint64_t> inProcess_{0};
+    std::atomic<bool> gone_{false};
+    std::atomic<std::uint32_t> xruns_{0};
+    std::atomic<std::uint64_t> cycles_{0};
+    std::atomic<jack_nframes_t> sampleRate_{48000};
+    std::atomic<jack_nframes_t> period_{0};
+    // The process callback's own.
+    jack_nframes_t nextCycle_ = 0;
+    bool running_ = false;
+};
+
+} // namespace zelton::midi::jack
