@@ -187,7 +187,6 @@ void TMidiOutput::PutMidiEvent(const MidiEvent& event) {
 
 void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     const CallUnderWay call(calls_);
-    notices_->ProcessNotices();
     RaiseReportedFailure();
     const MMRESULT result =
         service_.midiOutShortMsg(handle_, protocol::PackShortMessage(status, data1, data2));
@@ -199,7 +198,6 @@ void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t
 
 void TMidiOutput::PutLong(const std::uint8_t* bytes, std::uint16_t length) {
     const CallUnderWay call(calls_);
-    notices_->ProcessNotices();
     RaiseReportedFailure();
     if (bytes == nullptr && length > 0) {
         lastResult_ = static_cast<std::uint16_t>(MMSYSERR_INVALPARAM);

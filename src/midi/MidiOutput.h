@@ -95,9 +95,9 @@ public:
     // service's text when the service refuses the message (a length of 0 is refused too), and
     // when the message did not reach the wire in time (the copy then stays pending until the
     // device reports it done). A service that places messages in time returns once the message
-    // is queued; when its done report says it did not surely go out, the failure is raised by
-    // the next PutShort, PutLong or Pause, or handed to OnSendFailure when the report is handled
-    // from the event loop.
+    // is queued; when its done report says it did not surely go out, the failure is handed to
+    // OnSendFailure when the report is handled from the event loop, and raised otherwise (by
+    // Pause, or by the next PutShort or PutLong once the report was handled).
     void PutLong(const std::uint8_t* bytes, std::uint16_t length);
 
     // The pause of paced sends: returns once `milliseconds` have passed since the last long

@@ -120,6 +120,7 @@ MMRESULT JackOutputDevice::Queue(MIDIHDR& header) {
         service::MarkQueued(header);
         header.dwResult = MMSYSERR_NOERROR;
         ++pending_;
+        ++unreported_;
     }
     Outgoing outgoing;
     outgoing.header = &header;
@@ -129,6 +130,7 @@ MMRESULT JackOutputDevice::Queue(MIDIHDR& header) {
         std::lock_guard lock(mutex_);
         service::MarkReturned(header);
         --pending_;
+        --unreported_;
     }
     return result;
 }
@@ -159,7 +161,7 @@ MMRESULT JackOutputDevice::Pause(std::uint32_t microseconds, MIDIPACE* pace) {
     {
         // The pause counts from the moment the last message left, known once it is judged.
         std::unique_lock lock(mutex_);
-        if (!judged_.wait_for(lock, kWireWait, [&] { return pending_ == 0; })) {
+        if (!judged_.wait_for(lock, kWireWait, [&] { return unreported_ == 0; })) {
             return MIDIERR_WIRETIMEOUT;
         }
     }
@@ -265,12 +267,13 @@ void JackOutputDevice::Judged(const Written& written) {
         std::lock_guard lock(mutex_);
         written.header->dwResult = result;
         service::MarkDone(*written.header);
+        --pending_;
     }
     target_(MOM_DONE, reinterpret_cast<std::uintptr_t>(written.header));
-    // Counted out only once reported, so whoever waits for it finds the report posted.
+    // Counted out only once reported, so a pause that waits for it finds the report posted.
     {
         std::lock_guard lock(mutex_);
-        --pending_;
+        --unreported_;
     }
     judged_.notify_all();
 }

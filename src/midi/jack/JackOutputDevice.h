@@ -94,7 +94,8 @@ private:
 
     mutable std::mutex mutex_; // header flags, pending count, short-message results
     std::condition_variable judged_;
-    std::size_t pending_ = 0;
+    std::size_t pending_ = 0;    // queued long messages not yet done
+    std::size_t unreported_ = 0; // queued long messages whose done report is not yet posted
     std::map<std::uint64_t, MMRESULT> shortResults_;
     std::atomic<bool> leftKnown_{false};
     std::atomic<jack_nframes_t> lastLeft_{0};
