@@ -73,6 +73,19 @@ mkdir -p "$(dirname "$shot")"
 "$tool" shot "$window" "$shot" "$timeout_ms"
 echo "Screenshot of the main window: $shot"
 
+# The editor lists the MIDI devices and opens its ports just after its window showed, so a box
+# may come now (a device gone, a port error): it is answered with OK as well, then the window
+# closes as the user closes it.
 "$tool" close "$window"
+for ((waited = 0; waited <= timeout_ms; waited += 200)); do
+  kill -0 "$editor_pid" 2>/dev/null || break
+  if box=$("$tool" find zelton-editor 1 2>/dev/null); then
+    "$tool" shot "$box" "$work/message.png" 5000 >/dev/null 2>&1 || true
+    echo "The editor showed a message box (answered with OK)."
+    "$tool" close "$box"
+    "$tool" close "$window" 2>/dev/null || true
+  fi
+  sleep 0.2
+done
 wait "$editor_pid"
 editor_pid=

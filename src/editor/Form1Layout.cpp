@@ -6,6 +6,7 @@
 #include "editor/Alignment.h"
 #include "editor/DisplayRules.h"
 #include "editor/EditorFont.h"
+#include "editor/FirstPaint.h"
 #include "editor/Form1Editing.h"
 #include "editor/LayoutParts.h"
 #include "editor/PageControl.h"
@@ -115,9 +116,15 @@ void SetPicture(TSpeedButton* button, const QString& resource, QSize size, qreal
 
 } // namespace
 
-TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, QWidget* parent)
+TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, QWidget* parent,
+               MidiStart midiStart)
     : QWidget(parent), store_(store), service_(service), paths_(std::move(paths)),
-      MidiInput1(service), MidiOutput1(service) {
+      midiStart_(midiStart),
+      // Made after the first paint, the input port asks the service nothing before it.
+      MidiInput1(service, midiStart == MidiStart::AfterFirstPaint
+                              ? midi::TMidiInput::FirstQuery::Later
+                              : midi::TMidiInput::FirstQuery::AtConstruction),
+      MidiOutput1(service) {
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
     layoutFont_ = ChooseLayoutFont(this);
@@ -136,6 +143,11 @@ TForm1::~TForm1() {
 void TForm1::AttachWindows(TForm2& progress, TForm10& channel) {
     editing_->progress.Attach(&progress);
     editing_->channelDialog.Attach(&channel);
+}
+
+void TForm1::AttachWindows(TForm2& progress, std::function<TForm10*()> channelOnFirstUse) {
+    editing_->progress.Attach(&progress);
+    editing_->channelDialog.Attach(std::move(channelOnFirstUse));
 }
 
 void TForm1::BuildLayout() {
@@ -480,7 +492,8 @@ void TForm1::BuildAboutPage(QWidget* page) {
     auto* picture = new QLabel(panel1);
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    picture->setPixmap(QPixmap::fromImage(AboutPicture()));
+    // Decoded when the About page is first shown: the start does not wait for it.
+    OnFirstShow(*picture, [picture] { picture->setPixmap(QPixmap::fromImage(AboutPicture())); });
     SetAlign(picture, Align::Client);
 
     auto* logo = new QLabel(picture);

@@ -12,14 +12,9 @@
 
 namespace zelton::editor {
 
-namespace {
-
-// An index with no entry leaves the list without a selection.
 void SelectEntry(QComboBox* list, int index) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
-
-} // namespace
 
 void TForm1::LoadSettings() {
     const std::unique_ptr<QSettings> settings = OpenUserSettings();
@@ -52,9 +47,11 @@ void TForm1::LoadSettings() {
             snpotlab1->SetState(value);
             break;
         case kSettingMidiIn:
+            rememberedInput_ = value;
             SelectEntry(cmbInput, value);
             break;
         case kSettingMidiOut:
+            rememberedOutput_ = value;
             SelectEntry(cmbOutput, value);
             break;
         case kSettingFirmware:
@@ -93,8 +90,10 @@ void TForm1::SaveSettings() {
         FromBool(CheckBox1->isChecked()),
         FromBool(CheckBox2->isChecked()),
         snpotlab1->State(),
-        cmbInput->currentIndex(),
-        cmbOutput->currentIndex(),
+        // Closed before the devices were listed: the choices stay as they were read (or the
+        // first device, the choice of a first start).
+        midiStarted_ ? cmbInput->currentIndex() : rememberedInput_.value_or(0),
+        midiStarted_ ? cmbOutput->currentIndex() : rememberedOutput_.value_or(0),
         FromBool(RadioButton1->isChecked()),
     };
     // A store that cannot be written is skipped without a word, as at every close before.

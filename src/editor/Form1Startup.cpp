@@ -2,9 +2,11 @@
 // file. The order of every sequence here is what the user and the devices observe.
 
 #include "controls/Tsnpotlab.h"
+#include "editor/FirstPaint.h"
 #include "editor/MessagePresenter.h"
 #include "editor/MidiDevices.h"
 #include "editor/TForm1.h"
+#include "editor/TopLevelError.h"
 #include "preset/ClockPresets.h"
 #include "preset/ControllerNames.h"
 #include "preset/TsnParam.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <cstdlib>
 
 namespace zelton::editor {
 
@@ -41,11 +44,51 @@ QString TForm1::PresetFilePath() const {
 
 void TForm1::FormCreate() {
     FillLists();
+    if (midiStart_ == MidiStart::AfterFirstPaint) {
+        // The first frame waits for no MIDI system: the Config page shows no device, and the
+        // device choices read now are selected once the lists are filled.
+        LoadSettings();
+        LoadPresetFile();
+        AfterFirstPaint(*this, [this] {
+            if (!closed_) {
+                RunGuarded([this] { StartMidi(); });
+            }
+        });
+        return;
+    }
     EnumerateDevices();
+    midiStarted_ = true;
     LoadSettings();
     LoadPresetFile();
     // A port error ends start-up here: it reaches the top-level handler, the window opens all
     // the same and the patch-bay set-up is not sent.
+    OpenPorts();
+    if (CheckBox2->isChecked()) {
+        SpeedButton5Click();
+    }
+}
+
+void TForm1::StartMidi() {
+    if (!midiStarted_) {
+        try {
+            MidiInput1.SelectFirstDevice();
+        } catch (...) {
+            // As when the port could not be made with the window: the error is shown and the
+            // program ends, having written nothing.
+            ReportTopLevelError(std::current_exception());
+            hide();
+            QCoreApplication::exit(EXIT_FAILURE);
+            return;
+        }
+    }
+    EnumerateDevices();
+    midiStarted_ = true;
+    if (rememberedInput_) {
+        SelectEntry(cmbInput, *rememberedInput_);
+    }
+    if (rememberedOutput_) {
+        SelectEntry(cmbOutput, *rememberedOutput_);
+    }
     OpenPorts();
     if (CheckBox2->isChecked()) {
         SpeedButton5Click();

@@ -68,14 +68,18 @@ int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& pa
     // A port that cannot even be created (its device cannot be queried) leaves no main window:
     // the error is shown and the program ends.
     try {
-        form1 = std::make_unique<TForm1>(store, service, paths);
+        // The first frame waits for no MIDI system: the devices are listed and the ports opened
+        // right after it (a port error then shows just after the window).
+        form1 =
+            std::make_unique<TForm1>(store, service, paths, nullptr, MidiStart::AfterFirstPaint);
     } catch (...) {
         ReportTopLevelError(std::current_exception());
         return EXIT_FAILURE;
     }
     TForm2 form2(form1->LayoutFont(), form1.get());
-    TForm10 form10(form1->LayoutFont(), form1.get());
-    form1->AttachWindows(form2, form10);
+    // The channel dialog is built when the channel is first changed; the main window keeps it.
+    TForm1* window = form1.get();
+    form1->AttachWindows(form2, [window] { return new TForm10(window->LayoutFont(), window); });
     // A logout through the session manager closes the window as its close box does.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, form1.get(),
                      [&form1] { form1->RequestClose(); });

@@ -17,7 +17,9 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -58,18 +60,29 @@ inline constexpr std::uint16_t kInputSysexBufferSize = 4096;
 // The tabs of PageControl1, in order.
 enum PageIndex : int { kConfigPage = 0, kMidiPage = 1, kAboutPage = 2 };
 
+// Selects entry `index` of `list`; an index with no entry leaves the list without a selection.
+void SelectEntry(QComboBox* list, int index);
+
+// When the MIDI devices are listed, the ports opened and the patch-bay set-up sent.
+enum class MidiStart {
+    WithTheWindow,   // within FormCreate, before the window is shown
+    AfterFirstPaint, // from the event loop right after the window's first paint
+};
+
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // Builds the window and runs FormCreate. The store and the MIDI service outlive the window.
     TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths,
-           QWidget* parent = nullptr);
+           QWidget* parent = nullptr, MidiStart midiStart = MidiStart::WithTheWindow);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
     // The progress window and the channel dialog are created after the main window.
     void AttachWindows(TForm2& progress, TForm10& channel);
+    // The channel dialog made by `channelOnFirstUse` when it is first asked for.
+    void AttachWindows(TForm2& progress, std::function<TForm10*()> channelOnFirstUse);
 
     // The parameter file dialogs answered by `answers` instead of real dialogs (tests); nullptr
     // brings the real ones back.
@@ -91,6 +104,12 @@ public:
 
     // Start-up and shut-down.
     void FormCreate();
+    // The MIDI part of the start-up: the devices listed, the remembered choices selected, the
+    // ports opened and the patch-bay set-up sent when "Startup send" is on. A port error ends it
+    // and reaches the caller.
+    void StartMidi();
+    // The device lists are filled (FormCreate or StartMidi has listed the devices).
+    [[nodiscard]] bool MidiStarted() const { return midiStarted_; }
     void FormClose();
     void FillLists();
     void EnumerateDevices();
@@ -203,6 +222,11 @@ private:
     QColor faceColour_;
     bool noInputDevice_ = false;
     bool closed_ = false;
+    MidiStart midiStart_ = MidiStart::WithTheWindow;
+    bool midiStarted_ = false;
+    // The device choices read from the settings, selected once the lists are filled.
+    std::optional<int> rememberedInput_;
+    std::optional<int> rememberedOutput_;
 
     // Writes the presets a while after each edit, so a crash loses no more than the last second.
     PresetAutosave autosave_{[this] { SavePresetFile(); }};

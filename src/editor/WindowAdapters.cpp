@@ -7,6 +7,8 @@
 #include "editor/TForm2.h"
 #include "editor/WindowExposure.h"
 
+#include <utility>
+
 namespace zelton::editor {
 
 namespace {
@@ -49,6 +51,9 @@ void ProgressWindow::Hide() {
 }
 
 std::optional<ChannelChoice> ChannelDialogWindow::Ask(int actualState) {
+    if (dialog_ == nullptr && make_) {
+        dialog_ = std::exchange(make_, {})();
+    }
     if (dialog_ == nullptr) {
         return std::nullopt;
     }

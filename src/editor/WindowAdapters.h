@@ -7,6 +7,8 @@
 #include "editor/sending/ChannelChange.h"
 #include "editor/sending/PresetTransfer.h"
 
+#include <functional>
+
 namespace zelton::editor {
 
 class TForm2;
@@ -33,11 +35,14 @@ private:
 class ChannelDialogWindow final : public ChannelDialog {
 public:
     void Attach(TForm10* dialog) { dialog_ = dialog; }
+    // The dialog is made by `make` when it is first asked for (its parent keeps it).
+    void Attach(std::function<TForm10*()> make) { make_ = std::move(make); }
 
     [[nodiscard]] std::optional<ChannelChoice> Ask(int actualState) override;
 
 private:
     TForm10* dialog_ = nullptr;
+    std::function<TForm10*()> make_;
 };
 
 // The parameter file dialogs: real Qt dialogs unless a test answers them instead. The error

@@ -17,16 +17,22 @@ constexpr auto kHeaderSize = static_cast<std::uint32_t>(sizeof(MIDIHDR));
 
 } // namespace
 
-TMidiInput::TMidiInput(MidiService& service) : service_(service) {
+TMidiInput::TMidiInput(MidiService& service, FirstQuery firstQuery) : service_(service) {
+    if (firstQuery == FirstQuery::AtConstruction) {
+        SelectFirstDevice();
+    }
+    notices_ = std::make_unique<NoticeWindow>(
+        kNoticeCapacity, [this](const Notice& notice) { HandleNotice(notice); });
+    state_ = kPortClosed;
+}
+
+void TMidiInput::SelectFirstDevice() {
     // A machine without an input device still gets a port: it names no device and stays closed,
     // so the program keeps working for output.
     const std::uint32_t count = service_.midiInGetNumDevs();
     if (count > 0) {
         SelectDevice(0, count);
     }
-    notices_ = std::make_unique<NoticeWindow>(
-        kNoticeCapacity, [this](const Notice& notice) { HandleNotice(notice); });
-    state_ = kPortClosed;
 }
 
 TMidiInput::~TMidiInput() {

@@ -39,10 +39,18 @@ public:
     // overflow notices after it. Notices beyond that are dropped (the records are not).
     static constexpr std::size_t kNoticeCapacity = 4096;
 
+    // When the port first asks the service for its devices.
+    enum class FirstQuery {
+        AtConstruction, // the constructor selects device 0
+        Later,          // SelectFirstDevice does, so that making the port asks the service nothing
+    };
+
+    // Selects device 0 and takes its name (see SelectFirstDevice), unless told to wait.
+    explicit TMidiInput(MidiService& service, FirstQuery firstQuery = FirstQuery::AtConstruction);
     // Selects device 0 and takes its name. On a service without input devices the port names no
     // device and stays closed (Open then fails with the service's code). Throws EMidiInputError
     // when device 0 cannot be queried.
-    explicit TMidiInput(MidiService& service);
+    void SelectFirstDevice();
     // Closes the device if the port still holds one.
     ~TMidiInput();
     TMidiInput(const TMidiInput&) = delete;

@@ -266,6 +266,23 @@ void TMidiOutput::Pause(int milliseconds) {
     }
 }
 
+void TMidiOutput::AwaitSent() {
+    const CallUnderWay call(calls_);
+    RaiseReportedFailure();
+    MIDIPACE pace;
+    const MMRESULT result =
+        state_ == kPortOpen ? service_.midiOutPause(handle_, 0, &pace) : MMSYSERR_NOTSUPPORTED;
+    if (result == MMSYSERR_NOTSUPPORTED) {
+        return;
+    }
+    notices_->ProcessNotices();
+    RaiseReportedFailure();
+    if (result != MMSYSERR_NOERROR) {
+        lastResult_ = static_cast<std::uint16_t>(result);
+        Raise(result);
+    }
+}
+
 void TMidiOutput::RaiseReportedFailure() {
     const MMRESULT failure = std::exchange(reportedFailure_, MMSYSERR_NOERROR);
     if (failure != MMSYSERR_NOERROR) {

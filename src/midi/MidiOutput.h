@@ -106,6 +106,9 @@ public:
     // Without a long message sent, or with a service that puts messages on the wire within
     // PutLong, the pause counts from the call (protocol::WaitMilliseconds).
     void Pause(int milliseconds);
+    // Returns once the last long message has left, raising its failure if it failed; at once
+    // with a service that puts messages on the wire within PutLong.
+    void AwaitSent();
 
     // Receives the text of a long message that was reported failed while no call of the port
     // was waiting for it. Without a handler the failure waits for the next call.

@@ -27,6 +27,8 @@ public:
     [[nodiscard]] bool RealTimeChecked() const { return realTimeChecked_(); }
     // The pause after a paced message, counted from the moment it left (see OutputPort).
     void Pause(int milliseconds) { port_.Pause(milliseconds); }
+    // Returns once the last converter message has left (see OutputPort).
+    void AwaitSent() { port_.AwaitSent(); }
 
 private:
     void Send(const protocol::ShortMessage& message);

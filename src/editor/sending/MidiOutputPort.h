@@ -17,6 +17,7 @@ public:
         output_.PutLong(bytes, length);
     }
     void Pause(int milliseconds) override { output_.Pause(milliseconds); }
+    void AwaitSent() override { output_.AwaitSent(); }
 
 private:
     midi::TMidiOutput& output_;

@@ -16,6 +16,9 @@ public:
     // The pause of the paced sends: returns `milliseconds` after the last long message left, and
     // the next one leaves no earlier than that on the wire.
     virtual void Pause(int milliseconds) = 0;
+    // Returns once the last long message has left (at once where PutLong returned only then);
+    // a paced send counts a message as sent from here.
+    virtual void AwaitSent() {}
 };
 
 } // namespace zelton::editor

@@ -37,6 +37,8 @@ void PresetTransfer::SendAllParameters() {
     for (int i = 0; i < kPresetSize; ++i) {
         const std::uint8_t value = store_.GetByte(window_.currentPreset(), i);
         sender_.SendParameter(window_.masterChannel(), protocol::kFirstPresetParameter + i, value);
+        // The gauge counts what has left; a message that could not leave stops the send here.
+        sender_.AwaitSent();
         progress_.Advance(i + 1);
         pause_(protocol::kParameterPauseMs);
     }

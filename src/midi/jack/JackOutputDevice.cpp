@@ -166,7 +166,14 @@ MMRESULT JackOutputDevice::Pause(std::uint32_t microseconds, MIDIPACE* pace) {
         }
     }
     if (!leftKnown_.load()) {
-        return MMSYSERR_NOTSUPPORTED;
+        if (!judgedAny_.load()) {
+            return MMSYSERR_NOTSUPPORTED; // nothing sent yet: the caller's clock serves
+        }
+        // None of those sent surely left: the pause counts from now (their failure is raised
+        // from their done reports).
+        pace->left = Clock::now();
+        pace->lead = std::chrono::microseconds(0);
+        return MMSYSERR_NOERROR;
     }
     const jack_nframes_t left = lastLeft_.load();
     const auto rate = static_cast<double>(client_.SampleRate());
@@ -199,15 +206,24 @@ void JackOutputDevice::Process(const JackCycle& cycle) noexcept {
         return; // the reporter is failing what waits; the next cycle goes on
     }
     bool told = false;
-    // What left in the last cycle surely went out when this cycle follows it with no xrun.
-    for (std::size_t i = 0; i < inCycleCount_; ++i) {
-        Written written = inCycle_[i];
+    // What left two cycles ago surely went out when both cycles since followed it and no xrun
+    // was reported since it was written.
+    for (std::size_t i = 0; i < lastCycleCount_; ++i) {
+        Written written = lastCycle_[i];
         if (!cycle.continuous || cycle.xruns != written.xruns) {
             written.result = MIDIERR_UNCONFIRMED;
         }
         if (judgedRing_.Push(written)) {
             told = true;
         }
+    }
+    lastCycleCount_ = 0;
+    for (std::size_t i = 0; i < inCycleCount_; ++i) {
+        Written written = inCycle_[i];
+        if (!cycle.continuous) {
+            written.result = MIDIERR_UNCONFIRMED;
+        }
+        lastCycle_[lastCycleCount_++] = written;
     }
     inCycleCount_ = 0;
     const bool connected = jack_port_connected(port_) > 0;
@@ -246,10 +262,9 @@ void JackOutputDevice::Process(const JackCycle& cycle) noexcept {
 }
 
 void JackOutputDevice::Judged(const Written& written) {
-    MMRESULT result = written.result;
-    // An xrun reported a moment after the judging cycle began may still concern the message.
-    if (result == MMSYSERR_NOERROR && client_.Xruns() != written.xruns) {
-        result = MIDIERR_UNCONFIRMED;
+    const MMRESULT result = written.result;
+    if (written.header != nullptr) {
+        judgedAny_.store(true);
     }
     if (result == MMSYSERR_NOERROR && written.header != nullptr) {
         lastLeft_.store(written.left);
@@ -282,6 +297,12 @@ void JackOutputDevice::FailWaiting(MMRESULT result) {
     while (!TryTake()) {
         std::this_thread::yield();
     }
+    for (std::size_t i = 0; i < lastCycleCount_; ++i) {
+        Written written = lastCycle_[i];
+        written.result = MIDIERR_UNCONFIRMED;
+        Judged(written);
+    }
+    lastCycleCount_ = 0;
     for (std::size_t i = 0; i < inCycleCount_; ++i) {
         Written written = inCycle_[i];
         written.result = MIDIERR_UNCONFIRMED;

@@ -3,11 +3,12 @@
 // device, whose process cycle writes the queued messages into the cycle, each at a frame of its
 // own, and so knows the frame at which each one left.
 //
-// A message written in one cycle is judged at the start of the next: it surely went out when the
-// server ran that next cycle right after it and reported no xrun meanwhile; otherwise it may have
-// been dropped and is reported as MIDIERR_UNCONFIRMED, never as sent. A device that is no longer
-// connected, or a server that went away or stopped running cycles, fails what waits with
-// MIDIERR_NODEVICE.
+// A message written in one cycle is judged at the start of the cycle after the next: it surely
+// went out when the server ran both those cycles right after it and reported no xrun meanwhile
+// (the server tells of an xrun in a cycle only once it is over, so one cycle more is waited for);
+// otherwise it may have been dropped and is reported as MIDIERR_UNCONFIRMED, never as sent. A
+// device that is no longer connected, or a server that went away or stopped running cycles, fails
+// what waits with MIDIERR_NODEVICE.
 //
 // Long messages are reported done (MOM_DONE, dwResult) from a thread of the device once judged;
 // short messages wait for their judgement in Send. Paced sends: Pause makes the next message
@@ -97,13 +98,18 @@ private:
     std::size_t pending_ = 0;    // queued long messages not yet done
     std::size_t unreported_ = 0; // queued long messages whose done report is not yet posted
     std::map<std::uint64_t, MMRESULT> shortResults_;
+    std::atomic<bool> judgedAny_{false};
     std::atomic<bool> leftKnown_{false};
     std::atomic<jack_nframes_t> lastLeft_{0};
 
     SpscRing<Outgoing, kQueueCapacity> outgoing_;
     std::atomic<bool> taken_{false};
-    std::array<Written, kQueueCapacity> inCycle_{}; // written in the last cycle; whoever took
+    // Written in the last cycle, and in the one before (with its follower's continuity); the
+    // side that took the queue owns them.
+    std::array<Written, kQueueCapacity> inCycle_{};
     std::size_t inCycleCount_ = 0;
+    std::array<Written, kQueueCapacity> lastCycle_{};
+    std::size_t lastCycleCount_ = 0;
     SpscRing<Written, kQueueCapacity * 2> judgedRing_;
     std::counting_semaphore<> wake_{0};
     std::atomic<bool> stop_{false};

@@ -4,6 +4,8 @@
 #include "midi/service/ReceiveBuffers.h"
 #include "protocol/ShortMessage.h"
 
+#include <utility>
+
 namespace zelton::midi {
 
 namespace {
@@ -167,7 +169,9 @@ void VirtualMidiService::QueueReportLocked(service::LongMessageQueue& queue,
     if (closing_) {
         return;
     }
-    auto report = [this, &queue, target, &header] {
+    const MMRESULT result = std::exchange(nextDoneResult_, MMSYSERR_NOERROR);
+    auto report = [this, &queue, target, &header, result] {
+        header.dwResult = result;
         queue.Complete(header);
         target(MOM_DONE, Address(&header));
         std::lock_guard done(doneMutex_);
@@ -210,6 +214,11 @@ void VirtualMidiService::ReleaseDoneReports(std::size_t count) {
         ++released;
     }
     held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(released));
+}
+
+void VirtualMidiService::ReportNextDoneAs(MMRESULT result) {
+    std::lock_guard done(doneMutex_);
+    nextDoneResult_ = result;
 }
 
 std::size_t VirtualMidiService::DoneReportsDelivered() const {

@@ -113,6 +113,9 @@ public:
     [[nodiscard]] std::size_t HeldDoneReports() const;
     void ReleaseDoneReports(std::size_t count = std::numeric_limits<std::size_t>::max());
     [[nodiscard]] std::size_t DoneReportsDelivered() const;
+    // The next done report carries `result` in the header's dwResult: a device that learns only
+    // after the message left that it may not have gone out (as a JACK device after an xrun).
+    void ReportNextDoneAs(MMRESULT result);
 
     // --- input --- (delivered from the service's thread, only while the device is started)
     // Without a timestamp the message carries the milliseconds since midiInStart.
@@ -221,7 +224,8 @@ private:
     bool holdDone_ = false;
     bool closing_ = false; // the service is going: done reports are no longer made
     std::vector<std::function<void()>> held_; // done reports waiting for release
-    std::set<const MIDIHDR*> reported_;       // on the wire, report made: the done step is over
+    MMRESULT nextDoneResult_ = MMSYSERR_NOERROR;
+    std::set<const MIDIHDR*> reported_; // on the wire, report made: the done step is over
     std::size_t doneDelivered_ = 0;
 
     CallRecorder recorder_;

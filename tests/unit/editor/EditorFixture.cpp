@@ -23,11 +23,11 @@ EditorFixture::~EditorFixture() {
     ForgetSettings();
 }
 
-TForm1& EditorFixture::Start() {
+TForm1& EditorFixture::Start(MidiStart midiStart) {
     // The store outlives its window, as in the program.
     form_.reset();
     store_ = std::make_unique<TsnParam>();
-    form_ = std::make_unique<TForm1>(*store_, service_, paths_);
+    form_ = std::make_unique<TForm1>(*store_, service_, paths_, nullptr, midiStart);
     form_->show();
     return *form_;
 }

@@ -28,7 +28,7 @@ protected:
     ~EditorFixture() override;
 
     // Runs the program's start: a new store, then the main window (its FormCreate), shown.
-    TForm1& Start();
+    TForm1& Start(MidiStart midiStart = MidiStart::WithTheWindow);
     // Closes the main window as the user does; FormClose runs.
     void Close();
 

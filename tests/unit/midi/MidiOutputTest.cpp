@@ -323,6 +323,40 @@ TEST_F(MidiOutputTest, PutLongFailuresRaiseAndReleaseTheCopy) {
     EXPECT_TRUE(service_.WireMessages(zelton_).empty());
 }
 
+// A device that places its messages in time reports a message done once it left, and says so
+// when an xrun may have dropped it: that is a failed send, never a sent one.
+TEST_F(MidiOutputTest, AMessageReportedDoneButUnconfirmedIsAFailedSend) {
+    OpenZelton();
+    // From the event loop, with a handler: the handler hears of it, the copy is released.
+    std::vector<std::string> failures;
+    port_.OnSendFailure = [&](const std::string& text) { failures.push_back(text); };
+    service_.ReportNextDoneAs(MIDIERR_UNCONFIRMED);
+    port_.PutLong(kParameterMessage.data(), 8);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return port_.PendingLongMessages() == 0; }));
+    EXPECT_EQ(failures, std::vector<std::string>{Text(MIDIERR_UNCONFIRMED)});
+    EXPECT_EQ(port_.LastResult(), MIDIERR_UNCONFIRMED);
+
+    // Without a handler the next call of the port raises it, before it sends anything.
+    port_.OnSendFailure = nullptr;
+    service_.ReportNextDoneAs(MIDIERR_LOST);
+    port_.PutLong(kParameterMessage.data(), 8);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return port_.PendingLongMessages() == 0; }));
+    const std::size_t onWire = service_.WireMessages(zelton_).size();
+    EXPECT_EQ(RaisedText([&] { port_.PutShort(0xBF, 0x1F, 0x01); }), Text(MIDIERR_LOST));
+    EXPECT_EQ(service_.WireMessages(zelton_).size(), onWire);
+    // Raised once: the port sends again afterwards.
+    EXPECT_NO_THROW(port_.PutShort(0xBF, 0x1F, 0x01));
+    ASSERT_TRUE(service_.WaitForWire(zelton_, onWire + 1));
+
+    // The pause of a paced send raises it too: the paced send ends there.
+    service_.ReportNextDoneAs(MIDIERR_UNCONFIRMED);
+    port_.PutLong(kParameterMessage.data(), 8);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return port_.PendingLongMessages() == 0; }));
+    EXPECT_EQ(RaisedText([&] { port_.Pause(5); }), Text(MIDIERR_UNCONFIRMED));
+    EXPECT_EQ(failures.size(), 1U);
+    EXPECT_TRUE(port_.Close());
+}
+
 TEST_F(MidiOutputTest, AMessageTheDeviceCouldNotPutOnTheWireFailsAndIsReleased) {
     OpenZelton();
     // The device went away after the message was queued: no done report will come.

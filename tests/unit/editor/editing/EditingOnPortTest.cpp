@@ -38,6 +38,7 @@ public:
         times.push_back(Clock::now());
     }
     void Pause(int milliseconds) override { port_.Pause(milliseconds); }
+    void AwaitSent() override { port_.AwaitSent(); }
     std::vector<Clock::time_point> times;
 
 private:
