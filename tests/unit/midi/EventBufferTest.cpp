@@ -54,7 +54,6 @@ TEST(EventBuffer, ACountedRecordIsAlwaysWritten) {
     writer.join();
 }
 
-
 TEST(EventBuffer, ReadingTakesTheOldestOutAndMakesRoomAroundTheRing) {
     const auto buffer = EventBuffer::Create(3);
     ASSERT_NE(buffer, nullptr);
@@ -66,7 +65,7 @@ TEST(EventBuffer, ReadingTakesTheOldestOutAndMakesRoomAroundTheRing) {
     ASSERT_TRUE(buffer->PopEvent(event));
     EXPECT_EQ(event.timestamp, 1U);
     EXPECT_EQ(buffer->EventCount(), 2);
-    EXPECT_EQ(buffer->Event(0).timestamp, 2U); // counted from the oldest one still stored
+    EXPECT_EQ(buffer->Event(0).timestamp, 2U);    // counted from the oldest one still stored
     ASSERT_TRUE(buffer->PushEvent({4, 0x94, 0})); // into the slot just given back
     EXPECT_FALSE(buffer->PushEvent({5, 0x95, 0}));
     for (std::uint32_t expected = 2; expected <= 4; ++expected) {

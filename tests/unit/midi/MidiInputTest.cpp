@@ -523,7 +523,6 @@ TEST_F(MidiInputTest, InputBeforeStartIsNotDelivered) {
     EXPECT_EQ(service_.DroppedInput(keyboard_), 1U);
 }
 
-
 TEST_F(MidiInputTest, ReadingRecordsMakesRoomForMoreAndNeedsAnOpenPort) {
     BufferedEvent event;
     EXPECT_FALSE(port_->ReadEvent(event));

@@ -67,7 +67,6 @@ TEST(NoticeWindow, NoneIsLostOrReorderedWhileTheRingHasRoom) {
     }
 }
 
-
 // A handler that posts while it runs (as a flood does from the service's thread): one drain ends
 // with what was there when it began, and the rest waits for the next, signalled again.
 TEST(NoticeWindow, ADrainHandlesWhatWasPostedWhenItBeganAndEnds) {
