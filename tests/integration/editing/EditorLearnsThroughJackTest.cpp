@@ -3,9 +3,8 @@
 // (a JACK sink) receives each as the parameter message that real-time sending puts out.
 
 #include "JackTestSupport.h"
+#include "RecordingPresenter.h"
 #include "controls/Tsnpotlab.h"
-#include "editor/EditorApplication.h"
-#include "editor/MessagePresenter.h"
 #include "editor/PresetFileLocation.h"
 #include "editor/TForm1.h"
 #include "editor/TForm10.h"
@@ -21,6 +20,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -30,15 +30,7 @@ namespace zelton::editor {
 namespace {
 
 using namespace std::chrono_literals;
-
-class Recorded final : public MessagePresenter {
-public:
-    MessageAnswer Show(const Message& message) override {
-        shown.push_back(message);
-        return MessageAnswer::Ok;
-    }
-    std::vector<Message> shown;
-};
+namespace jack = zelton::test;
 
 bool Choose(TForm1& form, const char* list, const std::string& name) {
     auto* box = form.findChild<QComboBox*>(QString::fromLatin1(list));
@@ -65,13 +57,23 @@ bool ChooseLearn(QWidget* owner) {
     return QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
 }
 
+// Arms the control of `owner` unless it already waits (its prompt is up).
+void ArmUnlessWaiting(TForm1& form, const char* prompt, QWidget* owner) {
+    auto* waiting = form.findChild<QWidget*>(QString::fromLatin1(prompt));
+    ASSERT_NE(waiting, nullptr);
+    if (!waiting->isVisible()) {
+        ASSERT_TRUE(ChooseLearn(owner));
+        ASSERT_TRUE(waiting->isVisible());
+    }
+}
+
 // Plays `hex` on the keyboard until the window has learnt from it. A message the JACK graph lost
 // is played again only when the server reported an xrun since it went out; each such excuse is
 // printed.
-void PlayUntilLearnt(test::JackSource& keyboard, const std::string& hex,
+void PlayUntilLearnt(jack::JackSource& keyboard, const std::string& hex,
                      const std::function<bool()>& learnt, const std::function<void()>& arm) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        arm();
+        ASSERT_NO_FATAL_FAILURE(arm());
         const std::optional<std::uint32_t> frame = keyboard.Send(hex, 10s);
         ASSERT_TRUE(frame.has_value()) << "the keyboard could not play " << hex;
         if (QTest::qWaitFor(learnt, 5000)) {
@@ -80,7 +82,7 @@ void PlayUntilLearnt(test::JackSource& keyboard, const std::string& hex,
         const auto xruns = keyboard.Xruns(10s);
         ASSERT_TRUE(xruns.has_value());
         const bool excused = std::any_of(xruns->begin(), xruns->end(), [&](std::uint32_t x) {
-            return x + test::kXrunSlackPeriods * keyboard.Period() >= *frame;
+            return x + jack::kXrunSlackPeriods * keyboard.Period() >= *frame;
         });
         ASSERT_TRUE(excused) << hex << " was played and never learnt, without an xrun";
         std::printf("EditorLearnsThroughJack: excused: %s lost after an xrun, played again\n",
@@ -91,13 +93,12 @@ void PlayUntilLearnt(test::JackSource& keyboard, const std::string& hex,
 
 TEST(EditorLearnsThroughJack, AControllerAndTheLowestNoteFromAKeyboard) {
     const std::string suffix = std::to_string(::getpid());
-    test::JackSink converter(ZELTON_JACK_SINK_PROGRAM, "zelton-converter-" + suffix);
+    jack::JackSink converter(ZELTON_JACK_SINK_PROGRAM, "zelton-converter-" + suffix);
     ASSERT_TRUE(converter.Start(0, 20s));
-    test::JackSource keyboard(ZELTON_JACK_SOURCE_PROGRAM, "zelton-keyboard-" + suffix);
+    jack::JackSource keyboard(ZELTON_JACK_SOURCE_PROGRAM, "zelton-keyboard-" + suffix);
     ASSERT_TRUE(keyboard.Start(20s));
 
-    Recorded boxes;
-    const ScopedPresenter presenter(boxes);
+    const test::RecordedMessages boxes;
     QTemporaryDir programDir;
     QTemporaryDir dataDir;
     TsnParam store;
@@ -111,12 +112,12 @@ TEST(EditorLearnsThroughJack, AControllerAndTheLowestNoteFromAKeyboard) {
         ASSERT_TRUE(Choose(form, "cmbOutput", converter.PortName()));
         ASSERT_TRUE(Choose(form, "cmbInput", keyboard.PortName()));
         form.findChild<QCheckBox*>(QStringLiteral("CheckBox38"))->setChecked(true);
-        ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
+        ASSERT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text.toStdString();
 
         auto* list = form.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
-        PlayUntilLearnt(
+        ASSERT_NO_FATAL_FAILURE(PlayUntilLearnt(
             keyboard, "B2 4A 0A", [&] { return list->currentIndex() == 75; },
-            [&] { ASSERT_TRUE(ChooseLearn(list->lineEdit())); });
+            [&] { ArmUnlessWaiting(form, "LearnPromptComboBox2", list->lineEdit()); }));
         EXPECT_EQ(list->currentText(), QStringLiteral("Sound Brightness "));
         EXPECT_EQ(store.GetByte(0, 2), 74);
 
@@ -128,21 +129,21 @@ TEST(EditorLearnsThroughJack, AControllerAndTheLowestNoteFromAKeyboard) {
         }
         ASSERT_NE(caption, nullptr);
         auto* note = form.findChild<controls::Tsnpotlab*>(QStringLiteral("snpotlab6"));
-        PlayUntilLearnt(
+        ASSERT_NO_FATAL_FAILURE(PlayUntilLearnt(
             keyboard, "93 24 5A", [&] { return note->State() == 36; },
-            [&] { ASSERT_TRUE(ChooseLearn(caption)); });
+            [&] { ArmUnlessWaiting(form, "LearnPromptNoteRef", caption); }));
         EXPECT_EQ(note->Caption(), QStringLiteral("C 1"));
         EXPECT_EQ(store.GetByte(0, 1), 36);
-        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(boxes.shown().empty());
         form.close();
     }
 
     // The converter got both, in order (the patch-bay set-up of the start-up aside).
-    test::SinkReport report = converter.Finish(5s);
+    jack::SinkReport report = converter.Finish(5s);
     std::erase_if(report.arrivals,
-                  [](const test::SinkArrival& arrival) { return arrival.bytes.size() != 8; });
-    const test::Delivery delivery =
-        test::CheckDelivery({test::ConverterParameter(37, 74), test::ConverterParameter(36, 36)},
+                  [](const jack::SinkArrival& arrival) { return arrival.bytes.size() != 8; });
+    const jack::Delivery delivery =
+        jack::CheckDelivery({jack::ConverterParameter(37, 74), jack::ConverterParameter(36, 36)},
                             report, converter.Period());
     EXPECT_TRUE(delivery.faults.empty()) << delivery.FaultText() << report.errors;
     delivery.PrintExcused("EditorLearnsThroughJack");
@@ -150,17 +151,3 @@ TEST(EditorLearnsThroughJack, AControllerAndTheLowestNoteFromAKeyboard) {
 
 } // namespace
 } // namespace zelton::editor
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QTemporaryDir home;
-    if (!home.isValid()) {
-        return 1;
-    }
-    // Nothing here may reach the settings or data files of the user running it.
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    zelton::editor::EditorApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zelton-editor"));
-    return RUN_ALL_TESTS();
-}

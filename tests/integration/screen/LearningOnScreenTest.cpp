@@ -97,9 +97,10 @@ TEST_F(ScreenTest, AnArmedListShowsThatItWaitsInItalics) {
     ASSERT_FALSE(picture_.isNull()) << "the list did not change its look";
     Save(picture_, QStringLiteral("learn-armed"));
 
-    // The field is covered by the pale ground of the waiting words.
-    const QImage shown =
-        picture_.copy(field.adjusted(2, 2, -2 - static_cast<int>(20 * scale_), -2));
+    // The field without its frame and arrow, covered by the pale ground of the waiting words.
+    const int frame = static_cast<int>(3 * scale_);
+    const QRect text = field.adjusted(frame, frame, -frame - static_cast<int>(20 * scale_), -frame);
+    const QImage shown = picture_.copy(text);
     int ground = 0;
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
@@ -118,7 +119,7 @@ TEST_F(ScreenTest, AnArmedListShowsThatItWaitsInItalics) {
     picture_ = watch_->CaptureDrawn(window_, kDrawTimeout, picture_);
     ASSERT_FALSE(picture_.isNull());
     Save(picture_, QStringLiteral("learn-learnt"));
-    const QStringList learnt = ReadTexts(picture_.copy(field));
+    const QStringList learnt = ReadTexts(picture_.copy(text));
     EXPECT_TRUE(AnyReads(learnt,
                          [](const QString& text) {
                              return ShowsFromFirstLetter(text, QStringLiteral("Sound Brightness"),
