@@ -10,16 +10,20 @@
 //   timer_late_max_ms  the worst lateness of the 10 ms timer: how long the window was kept busy
 //   rss_growth_kb    resident memory after the flood minus before it (flat: about 0)
 //
+// and, for the window's thread alone, the time to read one full buffer (records_per_s).
+//
 //   input_bench
 //   input_bench --benchmark_filter=Flood/200000
 
 #include "editor/learning/InputMonitor.h"
 #include "editor/learning/MidiLearn.h"
+#include "midi/EventBuffer.h"
 #include "midi/MidiInput.h"
 #include "midi/virtual/VirtualMidiService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -75,7 +79,9 @@ void BM_Flood(benchmark::State& state) {
             }
             injected = true;
         });
-        // The window's own work: a timer every 10 ms, and how late it comes.
+        // The window's own work: a timer every 10 ms, and how late it comes. The event loop
+        // runs as the window's does, until the flood is over.
+        QEventLoop loop;
         QElapsedTimer since;
         since.start();
         qint64 late = 0;
@@ -83,11 +89,12 @@ void BM_Flood(benchmark::State& state) {
         QObject::connect(&tick, &QTimer::timeout, [&] {
             late = std::max(late, since.elapsed() - 10);
             since.restart();
+            if (injected && service.WaitIdle(std::chrono::milliseconds(0))) {
+                loop.quit();
+            }
         });
         tick.start(10);
-        while (!injected || !service.WaitIdle(std::chrono::milliseconds(0))) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        loop.exec();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         QCoreApplication::processEvents();
         port.ProcessNotices();
@@ -111,6 +118,39 @@ void BM_Flood(benchmark::State& state) {
 }
 BENCHMARK(BM_Flood)->Arg(200000)->Arg(1000000)->UseManualTime()->Iterations(3)->Unit(
     benchmark::kMillisecond);
+
+// The window thread's share alone: reading one full buffer (1024 records) with a list armed that
+// waits for a Control Change that never comes. records_per_s is what the window can take when it
+// has the processor.
+void BM_ReadFullBuffer(benchmark::State& state) {
+    midi::VirtualMidiService service;
+    const int keyboard = service.AddInputDevice("Keyboard");
+    midi::TMidiInput port(service);
+    editor::MidiLearn learn;
+    editor::InputMonitor monitor(port, learn, [] {}, {});
+    port.Open();
+    port.Start();
+    const std::uint16_t capacity = port.Buffer()->Capacity();
+    std::uint64_t records = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        for (std::uint16_t i = 0; i < capacity; ++i) {
+            service.InjectShort(keyboard, 0x90, static_cast<std::uint8_t>(i & 0x7F), 64);
+        }
+        service.WaitIdle();
+        learn.Arm({editor::LearnKind::Controller, 0});
+        const auto start = Clock::now();
+        monitor.Read();
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(took);
+        seconds += took;
+        records += capacity;
+        port.ProcessNotices(); // the notices of the records already read find nothing
+    }
+    state.counters["records_per_s"] = static_cast<double>(records) / seconds;
+    port.Close();
+}
+BENCHMARK(BM_ReadFullBuffer)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
