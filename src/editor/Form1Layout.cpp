@@ -432,7 +432,7 @@ void TForm1::BuildMidiPage(QWidget* page) {
 
     QGroupBox* devices = MakeGroupBox(panel4, QStringLiteral("GroupBox4"),
                                       QStringLiteral("Devices"), {5, 1, 328, 112});
-    MakeLabel(devices, QStringLiteral("In"), 10, 26, 22);
+    MakeLabel(devices, QStringLiteral("In"), 10, 26, 13); // the input's light stands beside it
     cmbInput = MakeComboBox(devices, QStringLiteral("cmbInput"), 36, 22, kDeviceListWidth);
     InputLight = new controls::TActivityLight(devices);
     InputLight->setObjectName(QStringLiteral("InputLight"));

@@ -212,6 +212,16 @@ TEST_F(WindowLearningTest, TheListMenuKeepsTheEditingEntriesAfterTheLearnEntry) 
 TEST_F(WindowLearningTest, TheLightFlashesOnInputAndTheBufferIsReadEmpty) {
     auto* light = Find<controls::TActivityLight>("InputLight");
     EXPECT_FALSE(light->IsLit());
+    // Beside "In", between the caption and the input list, touching neither.
+    QLabel* caption = nullptr;
+    for (auto* label : light->parentWidget()->findChildren<QLabel*>()) {
+        caption = label->text() == QStringLiteral("In") ? label : caption;
+    }
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(light->geometry().intersects(caption->geometry()));
+    EXPECT_FALSE(light->geometry().intersects(List("cmbInput")->geometry()));
+    EXPECT_LT(caption->geometry().right(), light->x());
+    EXPECT_LT(light->geometry().right(), List("cmbInput")->x());
     for (int i = 0; i < 3000; ++i) { // three buffers' worth
         service_.InjectShort(kKeyboard, 0x90, 60, 100);
     }
