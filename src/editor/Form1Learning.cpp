@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace zelton::editor {
 
@@ -64,8 +65,7 @@ void TForm1::BuildLearning() {
                     snpotlab6->ChangeByUser(learnt.value);
                     return;
                 }
-                const auto slot = static_cast<std::size_t>(learnt.target.slot);
-                QComboBox* list = slot < 4 ? cvLists[slot] : gateLists[slot - 4];
+                QComboBox* list = learning_->lists[static_cast<std::size_t>(learnt.target.slot)];
                 if (!list->isEnabled()) {
                     return; // the user could not pick in it either
                 }
@@ -85,8 +85,7 @@ void TForm1::BuildLearning() {
         if (armed->kind == LearnKind::LowestNote) {
             return Within(widget, learning_->noteCaption);
         }
-        const auto slot = static_cast<std::size_t>(armed->slot);
-        return Within(widget, slot < 4 ? cvLists[slot] : gateLists[slot - 4]);
+        return Within(widget, learning_->lists[static_cast<std::size_t>(armed->slot)]);
     };
     learning.disarmFilter =
         std::make_unique<DisarmOnUserInput>([this] { learning_->learn.Disarm(); }, isWaiting);
@@ -113,11 +112,10 @@ void TForm1::BuildLearning() {
         menu->popup(owner->mapToGlobal(at));
     };
 
-    std::array<QComboBox*, 8> lists{};
-    std::copy(cvLists.begin(), cvLists.end(), lists.begin());
-    std::copy(gateLists.begin(), gateLists.end(), lists.begin() + 4);
-    for (std::size_t slot = 0; slot < lists.size(); ++slot) {
-        QComboBox* list = lists[slot];
+    std::copy(cvLists.begin(), cvLists.end(), learning.lists.begin());
+    std::copy(gateLists.begin(), gateLists.end(), learning.lists.begin() + 4);
+    for (std::size_t slot = 0; slot < learning.lists.size(); ++slot) {
+        QComboBox* list = learning.lists[slot];
         const LearnTarget target{LearnKind::Controller, static_cast<int>(slot)};
         auto* prompt = new controls::TLearnPrompt(list);
         prompt->setObjectName(QStringLiteral("LearnPrompt") + list->objectName());
@@ -174,8 +172,8 @@ void TForm1::BuildLearning() {
             return;
         }
         const auto slot = static_cast<std::size_t>(armed->slot);
-        QComboBox* list = slot < 4 ? cvLists[slot] : gateLists[slot - 4];
-        l.listPrompts[slot]->ShowOver(list->lineEdit()->geometry(), texts::kWaitingForController);
+        l.listPrompts[slot]->ShowOver(l.lists[slot]->lineEdit()->geometry(),
+                                      texts::kWaitingForController);
     };
 }
 

@@ -7,6 +7,7 @@
 #include "editor/learning/InputMonitor.h"
 #include "editor/learning/MidiLearn.h"
 
+#include <QComboBox>
 #include <QObject>
 #include <QPointer>
 #include <array>
@@ -43,7 +44,8 @@ struct TForm1::Learning {
 
     MidiLearn learn;
     InputMonitor monitor;
-    std::array<controls::TLearnPrompt*, 8> listPrompts{}; // over ComboBox2..ComboBox9
+    std::array<QComboBox*, 8> lists{};                    // ComboBox2..ComboBox9, by slot
+    std::array<controls::TLearnPrompt*, 8> listPrompts{}; // over each of them
     controls::TLearnPrompt* notePrompt = nullptr;         // over the NoteRef row
     QPointer<QWidget> noteCaption;                        // the label "NoteRef"
     std::unique_ptr<DisarmOnUserInput> disarmFilter;

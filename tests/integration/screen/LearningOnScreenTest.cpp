@@ -32,6 +32,19 @@ int MiddlePixels(const QImage& picture, const QRect& light, QRgb colour) {
     return count;
 }
 
+// The first look at the window that shows what `wanted` asks for; null when none did in time.
+QImage CaptureWhen(ScreenWatch& watch, WindowId window, std::chrono::milliseconds timeout,
+                   const std::function<bool(const QImage&)>& wanted) {
+    const QDeadlineTimer deadline(timeout);
+    while (!deadline.hasExpired()) {
+        const QImage look = watch.Capture(window);
+        if (!look.isNull() && wanted(look)) {
+            return look;
+        }
+    }
+    return {};
+}
+
 TEST_F(ScreenTest, TheInputLightFlashesWhileTheKeyboardPlays) {
     ASSERT_TRUE(StartEditor(0));
     ShowPage(QStringLiteral("MIDI"));
@@ -45,14 +58,9 @@ TEST_F(ScreenTest, TheInputLightFlashesWhileTheKeyboardPlays) {
             (void)source_->Send(i % 2 == 0 ? "90 3C 64" : "80 3C 00", 10s);
         }
     });
-    QImage lit;
-    const QDeadlineTimer deadline(20s);
-    while (lit.isNull() && !deadline.hasExpired()) {
-        const QImage look = watch_->Capture(window_);
-        if (!look.isNull() && MiddlePixels(look, light, kLit) == 9) {
-            lit = look;
-        }
-    }
+    const QImage lit = CaptureWhen(*watch_, window_, 20s, [&](const QImage& look) {
+        return MiddlePixels(look, light, kLit) == 9;
+    });
     playing = false;
     player.join();
     ASSERT_FALSE(lit.isNull()) << "the light never showed lit";
@@ -68,14 +76,9 @@ TEST_F(ScreenTest, TheInputLightFlashesWhileTheKeyboardPlays) {
     EXPECT_EQ(elsewhere, 0);
 
     // Once the keyboard is silent it goes dark again.
-    QImage dark;
-    const QDeadlineTimer quiet(10s);
-    while (dark.isNull() && !quiet.hasExpired()) {
-        const QImage look = watch_->Capture(window_);
-        if (!look.isNull() && MiddlePixels(look, light, kDark) == 9) {
-            dark = look;
-        }
-    }
+    const QImage dark = CaptureWhen(*watch_, window_, 10s, [&](const QImage& look) {
+        return MiddlePixels(look, light, kDark) == 9;
+    });
     EXPECT_FALSE(dark.isNull()) << "the light stayed lit";
     CloseEditor();
 }
