@@ -140,6 +140,8 @@ TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, Q
 }
 
 TForm1::~TForm1() {
+    // No news of devices may reach a window that is going.
+    StopWatchingDevices();
     store_.SetChangeListener({});
 }
 

@@ -11,6 +11,22 @@
 
 namespace zelton::editor {
 
+namespace {
+
+// Marks a send under way for its whole length, whichever way it ends.
+class SendingScope {
+public:
+    explicit SendingScope(int& depth) : depth_(depth) { ++depth_; }
+    ~SendingScope() { --depth_; }
+    SendingScope(const SendingScope&) = delete;
+    SendingScope& operator=(const SendingScope&) = delete;
+
+private:
+    int& depth_;
+};
+
+} // namespace
+
 void TForm1::BuildEditing() {
     WindowReadings window{[this] { return CurrentPreset(); },
                           [this] { return snpotlab4->State() - 1; }};
@@ -41,16 +57,19 @@ void TForm1::SendProgramChange(int channel, int program) {
 }
 
 void TForm1::SpeedButton1Click() {
+    const SendingScope sending(sending_);
     editing_->transfer.SendAllParameters();
 }
 
 void TForm1::SpeedButton10Click() {
+    const SendingScope sending(sending_);
     editing_->transfer.WriteToFlash();
 }
 
 // The highlight moves before the optional send, so the send reads the newly chosen preset and
 // goes out on its channel; a failing send leaves the new preset shown and highlighted.
 void TForm1::RecallPreset(int preset) {
+    const SendingScope sending(sending_);
     editing_->transfer.RecallPreset(preset, [this](int shown) {
         ShowPreset(shown);
         SetPresetButtonLook(shown);

@@ -12,10 +12,6 @@
 
 namespace zelton::editor {
 
-void SelectEntry(QComboBox* list, int index) {
-    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
-}
-
 void TForm1::LoadSettings() {
     const std::unique_ptr<QSettings> settings = OpenUserSettings();
     if (!settings) {
@@ -23,6 +19,8 @@ void TForm1::LoadSettings() {
     }
     const SettingsReading reading = ReadSettings(*settings);
     QPoint remembered = pos();
+    std::optional<int> inputIndex;
+    std::optional<int> outputIndex;
     // Each value only sets its control; none runs the control's own action, so restoring the
     // merge switch sends nothing and selecting a device does not re-open the ports.
     for (int i = 0; i < reading.count; ++i) {
@@ -47,12 +45,10 @@ void TForm1::LoadSettings() {
             snpotlab1->SetState(value);
             break;
         case kSettingMidiIn:
-            rememberedInput_ = value;
-            SelectEntry(cmbInput, value);
+            inputIndex = value;
             break;
         case kSettingMidiOut:
-            rememberedOutput_ = value;
-            SelectEntry(cmbOutput, value);
+            outputIndex = value;
             break;
         case kSettingFirmware:
             if (ToBool(value)) {
@@ -62,6 +58,14 @@ void TForm1::LoadSettings() {
         case kSettingCount:
             break;
         }
+    }
+    // A remembered name that is listed wins over the place; settings without names (an older
+    // version's) keep choosing by place.
+    const DeviceNameSettings names = ReadDeviceNames(*settings);
+    inputChoice_.Remember(inputIndex, names.input);
+    outputChoice_.Remember(outputIndex, names.output);
+    if (midiStarted_) {
+        ShowDeviceLists();
     }
     // A place on a screen that is gone would open the window where nobody sees it, and it would
     // be remembered so at the close: it comes back onto the nearest screen.
@@ -92,12 +96,15 @@ void TForm1::SaveSettings() {
         snpotlab1->State(),
         // Closed before the devices were listed: the choices stay as they were read (or the
         // first device, the choice of a first start).
-        midiStarted_ ? cmbInput->currentIndex() : rememberedInput_.value_or(0),
-        midiStarted_ ? cmbOutput->currentIndex() : rememberedOutput_.value_or(0),
+        inputChoice_.SavedIndex(cmbInput->currentIndex()),
+        outputChoice_.SavedIndex(cmbOutput->currentIndex()),
         FromBool(RadioButton1->isChecked()),
     };
     // A store that cannot be written is skipped without a word, as at every close before.
-    (void)WriteSettings(*settings, values);
+    if (WriteSettings(*settings, values)) {
+        (void)WriteDeviceNames(*settings, {inputChoice_.SavedName(cmbInput->currentIndex()),
+                                           outputChoice_.SavedName(cmbOutput->currentIndex())});
+    }
 }
 
 } // namespace zelton::editor

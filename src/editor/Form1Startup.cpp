@@ -19,25 +19,6 @@
 
 namespace zelton::editor {
 
-namespace {
-
-// The text of the selected entry, empty when nothing is selected (typed text does not count).
-std::string SelectedEntry(const QComboBox* list) {
-    const int index = list->currentIndex();
-    return index >= 0 ? list->itemText(index).toStdString() : std::string();
-}
-
-// The busy cursor for the lifetime of the object, restored on every way out.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-} // namespace
-
 QString TForm1::PresetFilePath() const {
     return PresetFileToRead(paths_);
 }
@@ -59,6 +40,7 @@ void TForm1::FormCreate() {
     EnumerateDevices();
     midiStarted_ = true;
     LoadSettings();
+    WatchDevices();
     LoadPresetFile();
     // A port error ends start-up here: it reaches the top-level handler, the window opens all
     // the same and the patch-bay set-up is not sent.
@@ -83,12 +65,7 @@ void TForm1::StartMidi() {
     }
     EnumerateDevices();
     midiStarted_ = true;
-    if (rememberedInput_) {
-        SelectEntry(cmbInput, *rememberedInput_);
-    }
-    if (rememberedOutput_) {
-        SelectEntry(cmbOutput, *rememberedOutput_);
-    }
+    WatchDevices();
     OpenPorts();
     if (CheckBox2->isChecked()) {
         SpeedButton5Click();
@@ -96,6 +73,7 @@ void TForm1::StartMidi() {
 }
 
 void TForm1::FormClose() {
+    StopWatchingDevices();
     autosave_.Stop();
     SavePresetFile();
     SaveSettings();
@@ -127,76 +105,6 @@ void TForm1::FillLists() {
         list->setCurrentIndex(0);
         list->view()->setMinimumWidth(widest + 2 * metrics.averageCharWidth() + 16);
     }
-}
-
-void TForm1::EnumerateDevices() {
-    cmbInput->clear();
-    cmbOutput->clear();
-    noInputDevice_ = false;
-    try {
-        const int inputs = InputDeviceCount(service_);
-        if (inputs == 0) {
-            noInputDevice_ = true;
-            cmbInput->addItem(texts::kNoInputDevice);
-            cmbInput->setCurrentIndex(-1);
-        } else {
-            for (int id = 0; id < inputs; ++id) {
-                MidiInput1.SetDeviceID(id);
-                cmbInput->addItem(QString::fromStdString(MidiInput1.ProductName()));
-            }
-            cmbInput->setCurrentIndex(0);
-        }
-        const int outputs = OutputDeviceCount(service_);
-        if (outputs == 0) {
-            cmbOutput->addItem(texts::kNoOutputDevice);
-            cmbOutput->setCurrentIndex(-1);
-        } else {
-            for (int id = 0; id < outputs; ++id) {
-                MidiOutput1.SetDeviceID(id);
-                cmbOutput->addItem(QString::fromStdString(MidiOutput1.ProductName()));
-            }
-            cmbOutput->setCurrentIndex(0);
-        }
-    } catch (const std::exception&) {
-        // The lists keep what was appended so far; start-up goes on.
-        Presenter().Show({texts::kDeviceListError, texts::kDeviceListCaption, MessageIcon::Error,
-                          MessageButtons::Ok});
-    }
-}
-
-bool TForm1::InputSideHasNoDevice() const {
-    return noInputDevice_;
-}
-
-void TForm1::OpenPorts() {
-    // With no input device at all there is nothing to pick, so the input stays closed without
-    // an error and the output still opens: a musician with only an output interface can send.
-    if (!InputSideHasNoDevice()) {
-        MidiInput1.SetProductName(SelectedEntry(cmbInput));
-        MidiInput1.Open();
-        MidiInput1.Start();
-    }
-    MidiOutput1.SetProductName(SelectedEntry(cmbOutput));
-    (void)MidiOutput1.Open();
-}
-
-void TForm1::ClosePorts() {
-    MidiInput1.Close();
-    (void)MidiOutput1.Close();
-}
-
-void TForm1::ReopenPorts() {
-    const BusyCursor busy;
-    ClosePorts();
-    OpenPorts();
-}
-
-void TForm1::cmbInputChange() {
-    ReopenPorts();
-}
-
-void TForm1::cmbOutputChange() {
-    ReopenPorts();
 }
 
 void TForm1::LoadPresetFile() {

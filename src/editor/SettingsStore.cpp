@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -123,6 +124,47 @@ bool WriteSettings(QSettings& settings, const SettingValues& values) {
             return false;
         }
     }
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+namespace {
+
+std::optional<std::string> ReadName(const QSettings& settings, const QString& key) {
+    const QVariant value = settings.value(key);
+    if (value.metaType().id() != QMetaType::QString) {
+        return std::nullopt;
+    }
+    const QString text = value.toString();
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.isEmpty() || bytes.size() > kMaxStoredDeviceName ||
+        std::any_of(text.begin(), text.end(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; })) {
+        return std::nullopt;
+    }
+    return bytes.toStdString();
+}
+
+void WriteName(QSettings& settings, const QString& key, const std::optional<std::string>& name) {
+    if (name && !name->empty()) {
+        settings.setValue(key, QString::fromStdString(*name));
+    } else {
+        settings.remove(key);
+    }
+}
+
+} // namespace
+
+DeviceNameSettings ReadDeviceNames(const QSettings& settings) {
+    return {ReadName(settings, kSettingInputName), ReadName(settings, kSettingOutputName)};
+}
+
+bool WriteDeviceNames(QSettings& settings, const DeviceNameSettings& names) {
+    if (!settings.isWritable()) {
+        return false;
+    }
+    WriteName(settings, kSettingInputName, names.input);
+    WriteName(settings, kSettingOutputName, names.output);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QSettings;
 
@@ -27,6 +29,17 @@ enum SettingIndex : int {
 inline constexpr std::array<const char*, kSettingCount> kSettingNames = {
     "PX",       "PY", "RTparam", "ktz2merge", "ktz2start", "ktz2Input", "midiIN", "midiOUT",
     "Fimrware", // spelt so on purpose: settings written by earlier versions use this name
+};
+
+// The names of the chosen devices, beside their places: two texts after the nine integers, read
+// and written apart from them, so that settings without them (or with them, read by an older
+// version) keep their meaning.
+inline const QString kSettingInputName = QStringLiteral("midiINname");
+inline const QString kSettingOutputName = QStringLiteral("midiOUTname");
+
+struct DeviceNameSettings {
+    std::optional<std::string> input;
+    std::optional<std::string> output;
 };
 
 inline const QString kSettingsOrganisation = QStringLiteral("Tessaron");
@@ -63,6 +76,13 @@ struct SettingsReading {
 // Writes the values in order and flushes them. Returns false when the store is not writable or
 // the flush failed; nothing is written after a value that could not be written.
 [[nodiscard]] bool WriteSettings(QSettings& settings, const SettingValues& values);
+
+// A name is a text of at most kMaxStoredDeviceName bytes without control characters; anything
+// else (a number, a list, an empty or overlong text) counts as no name.
+inline constexpr int kMaxStoredDeviceName = 255;
+[[nodiscard]] DeviceNameSettings ReadDeviceNames(const QSettings& settings);
+// Writes both names (a missing one is removed) and flushes them; false as WriteSettings.
+[[nodiscard]] bool WriteDeviceNames(QSettings& settings, const DeviceNameSettings& names);
 
 // A stored value as a 32-bit integer: integer kinds within range, or a text that is a plain
 // decimal number within range (formats that keep every value as text store integers so).

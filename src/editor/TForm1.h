@@ -9,6 +9,7 @@
 // Form1Files.cpp (parameter files), Form1Learning.cpp (the MIDI input: learning settings from it
 // and its activity light).
 
+#include "editor/DeviceChoice.h"
 #include "editor/PresetAutosave.h"
 #include "editor/PresetFileLocation.h"
 #include "midi/MidiInput.h"
@@ -21,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +31,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
+class QTimer;
 
 namespace zelton {
 class TsnParam;
@@ -61,9 +65,6 @@ inline constexpr std::uint16_t kInputSysexBufferSize = 4096;
 
 // The tabs of PageControl1, in order.
 enum PageIndex : int { kConfigPage = 0, kMidiPage = 1, kAboutPage = 2 };
-
-// Selects entry `index` of `list`; an index with no entry leaves the list without a selection.
-void SelectEntry(QComboBox* list, int index);
 
 // When the MIDI devices are listed, the ports opened and the patch-bay set-up sent.
 enum class MidiStart {
@@ -118,6 +119,10 @@ public:
     void OpenPorts();
     void ClosePorts();
     void ReopenPorts();
+    // The devices listed again after the system told of a change (or from time to time when it
+    // cannot tell): the lists follow, the chosen devices stay chosen by name, the port of a device
+    // that went away is closed and that of a chosen device that came back is opened.
+    void RefreshDevices();
     void LoadSettings();
     void SaveSettings();
 
@@ -217,6 +222,10 @@ private:
     void SavePresetFile();
     void SetPresetButtonLook(int activePreset);
     [[nodiscard]] bool InputSideHasNoDevice() const;
+    // Fills both device lists from the names listed last and the choices.
+    void ShowDeviceLists();
+    void WatchDevices();
+    void StopWatchingDevices();
 
     TsnParam& store_;
     midi::MidiService& service_;
@@ -227,9 +236,15 @@ private:
     bool closed_ = false;
     MidiStart midiStart_ = MidiStart::WithTheWindow;
     bool midiStarted_ = false;
-    // The device choices read from the settings, selected once the lists are filled.
-    std::optional<int> rememberedInput_;
-    std::optional<int> rememberedOutput_;
+    // The chosen devices, by name, and the names the service listed last.
+    DeviceChoice inputChoice_;
+    DeviceChoice outputChoice_;
+    std::vector<std::string> listedInputs_;
+    std::vector<std::string> listedOutputs_;
+    // A send is under way: the device lists wait, so that no port closes under it.
+    int sending_ = 0;
+    QTimer* devicesTimer_ = nullptr; // a re-listing soon after a change was told
+    QTimer* devicesPoll_ = nullptr;  // re-listing from time to time, for a service that cannot tell
 
     // Writes the presets a while after each edit, so a crash loses no more than the last second.
     PresetAutosave autosave_{[this] { SavePresetFile(); }};

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace zelton::midi {
@@ -210,6 +211,14 @@ public:
     [[nodiscard]] virtual MMRESULT midiInClose(HMIDIIN handle) = 0;
     [[nodiscard]] virtual MMRESULT midiInGetErrorText(MMRESULT error, char* text,
                                                       std::uint32_t textSize) = 0;
+
+    // --- devices coming and going ---
+    // From now on `changed` is called, on a thread of the service, whenever the devices listed
+    // may have changed: a device plugged or unplugged, a MIDI system that went away or came back.
+    // An empty function stops the calls; none runs once that call has returned. False when the
+    // service cannot tell (or cannot tell for every kind of device it lists): the caller then
+    // lists the devices again from time to time.
+    virtual bool WatchDevices(std::function<void()> /*changed*/) { return false; }
 };
 
 // --- helpers shared by the implementations ---

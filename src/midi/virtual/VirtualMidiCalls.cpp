@@ -50,7 +50,7 @@ MMRESULT VirtualMidiService::InputHeaderCheck(VirtualCallRecord& record, HMIDIIN
 
 std::uint32_t VirtualMidiService::midiOutGetNumDevs() {
     std::lock_guard lock(mutex_);
-    const auto count = static_cast<std::uint32_t>(outputs_.size());
+    const auto count = static_cast<std::uint32_t>(outputOrder_.size());
     recorder_.Record({Call::OutGetNumDevs, MMSYSERR_NOERROR, 0, 0, 0, count, {}});
     return count;
 }
@@ -66,9 +66,10 @@ MMRESULT VirtualMidiService::midiOutGetDevCaps(std::uint32_t deviceId, MIDIOUTCA
     } else if (deviceId == MIDI_MAPPER) {
         *caps = MIDIOUTCAPS{};
         CopyDeviceName(kMapperName, caps->szPname);
-    } else if (deviceId < outputs_.size()) {
+    } else if (deviceId < outputOrder_.size()) {
         *caps = MIDIOUTCAPS{};
-        CopyDeviceName(outputs_[deviceId].name, caps->szPname);
+        CopyDeviceName(outputs_[static_cast<std::size_t>(outputOrder_[deviceId])].name,
+                       caps->szPname);
     } else {
         record.result = MMSYSERR_BADDEVICEID;
     }
@@ -82,7 +83,10 @@ MMRESULT VirtualMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceI
     std::unique_lock lock(mutex_);
     CallRecord record{Call::OutOpen, MMSYSERR_NOERROR, deviceId, 0, 0, flags, {}};
     const service::OutputDeviceChoice choice =
-        service::ChooseOutputDevice(deviceId, outputs_.size());
+        service::ChooseOutputDevice(deviceId, outputOrder_.size());
+    const std::size_t chosen = choice.result == MMSYSERR_NOERROR
+                                   ? static_cast<std::size_t>(outputOrder_[choice.index])
+                                   : 0;
     if (const auto failure = recorder_.TakeFailure(Call::OutOpen)) {
         record.result = *failure;
     } else if (const MMRESULT checked = service::CheckOpenArguments(handle, flags);
@@ -90,16 +94,16 @@ MMRESULT VirtualMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceI
         record.result = checked;
     } else if (choice.result != MMSYSERR_NOERROR) {
         record.result = choice.result;
-    } else if (outputs_[choice.index].options.openResult != MMSYSERR_NOERROR) {
-        record.result = outputs_[choice.index].options.openResult;
-    } else if (outputs_[choice.index].openHandle != 0) {
+    } else if (outputs_[chosen].options.openResult != MMSYSERR_NOERROR) {
+        record.result = outputs_[chosen].options.openResult;
+    } else if (outputs_[chosen].openHandle != 0) {
         record.result = MMSYSERR_ALLOCATED;
     }
     if (record.result != MMSYSERR_NOERROR) {
         return recorder_.Record(record);
     }
     const std::uintptr_t raw = nextHandle_++;
-    const int device = static_cast<int>(choice.index);
+    const int device = static_cast<int>(chosen);
     OpenOutput& open = openOutputs_[raw];
     open.device = device;
     open.target = service::MakeCallbackTarget(callback, raw, instance, flags);
@@ -111,7 +115,7 @@ MMRESULT VirtualMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceI
         [this, target](service::LongMessageQueue& queue, MIDIHDR& header) {
             ReportDoneUnlocked(queue, target, header);
         });
-    outputs_[choice.index].openHandle = raw;
+    outputs_[chosen].openHandle = raw;
     *handle = HMIDIOUT{raw};
     record.handle = raw;
     recorder_.Record(record);
@@ -131,6 +135,8 @@ MMRESULT VirtualMidiService::midiOutShortMsg(HMIDIOUT handle, std::uint32_t mess
         record.result = MMSYSERR_INVALHANDLE;
     } else if (wire.length == 0) {
         record.result = MMSYSERR_INVALPARAM;
+    } else if (!outputs_[static_cast<std::size_t>(open->device)].present) {
+        record.result = MIDIERR_NODEVICE; // unplugged while open
     } else {
         record.device = static_cast<std::uint32_t>(open->device);
         std::lock_guard wireLock(wireMutex_);
@@ -166,6 +172,10 @@ MMRESULT VirtualMidiService::midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header,
     }
     const OpenOutput& open = *FindOut(Raw(handle));
     record.device = static_cast<std::uint32_t>(open.device);
+    if (!outputs_[static_cast<std::size_t>(open.device)].present) {
+        record.result = MIDIERR_NODEVICE; // unplugged while open: the header stays the caller's
+        return recorder_.Record(record);
+    }
     worker_->Started(); // until its done report is posted
     // The lock stays: the queue's thread needs only the wire's lock, and the device cannot close
     // under the queue.
@@ -229,7 +239,7 @@ MMRESULT VirtualMidiService::midiOutGetErrorText(MMRESULT error, char* text,
 
 std::uint32_t VirtualMidiService::midiInGetNumDevs() {
     std::lock_guard lock(mutex_);
-    const auto count = static_cast<std::uint32_t>(inputs_.size());
+    const auto count = static_cast<std::uint32_t>(inputOrder_.size());
     recorder_.Record({Call::InGetNumDevs, MMSYSERR_NOERROR, 0, 0, 0, count, {}});
     return count;
 }
@@ -242,9 +252,10 @@ MMRESULT VirtualMidiService::midiInGetDevCaps(std::uint32_t deviceId, MIDIINCAPS
         record.result = *failure;
     } else if (caps == nullptr || capsSize != sizeof(MIDIINCAPS)) {
         record.result = MMSYSERR_INVALPARAM;
-    } else if (deviceId < inputs_.size()) {
+    } else if (deviceId < inputOrder_.size()) {
         *caps = MIDIINCAPS{};
-        CopyDeviceName(inputs_[deviceId].name, caps->szPname);
+        CopyDeviceName(inputs_[static_cast<std::size_t>(inputOrder_[deviceId])].name,
+                       caps->szPname);
     } else {
         record.result = MMSYSERR_BADDEVICEID;
     }
@@ -262,12 +273,12 @@ MMRESULT VirtualMidiService::midiInOpen(HMIDIIN* handle, std::uint32_t deviceId,
     } else if (const MMRESULT checked = service::CheckOpenArguments(handle, flags);
                checked != MMSYSERR_NOERROR) {
         record.result = checked;
-    } else if (const MMRESULT device = service::CheckInputDevice(deviceId, inputs_.size());
+    } else if (const MMRESULT device = service::CheckInputDevice(deviceId, inputOrder_.size());
                device != MMSYSERR_NOERROR) {
         record.result = device;
-    } else if (inputs_[deviceId].options.openResult != MMSYSERR_NOERROR) {
-        record.result = inputs_[deviceId].options.openResult;
-    } else if (inputs_[deviceId].openHandle != 0) {
+    } else if (inputs_[ListedInput(deviceId)].options.openResult != MMSYSERR_NOERROR) {
+        record.result = inputs_[ListedInput(deviceId)].options.openResult;
+    } else if (inputs_[ListedInput(deviceId)].openHandle != 0) {
         record.result = MMSYSERR_ALLOCATED;
     }
     if (record.result != MMSYSERR_NOERROR) {
@@ -275,11 +286,11 @@ MMRESULT VirtualMidiService::midiInOpen(HMIDIIN* handle, std::uint32_t deviceId,
     }
     const std::uintptr_t raw = nextHandle_++;
     OpenInput& open = openInputs_[raw];
-    open.device = static_cast<int>(deviceId);
+    open.device = static_cast<int>(ListedInput(deviceId));
     open.target = service::MakeCallbackTarget(callback, raw, instance, flags);
     open.buffers = std::make_unique<service::ReceiveBuffers>();
     const service::CallbackTarget target = open.target;
-    inputs_[deviceId].openHandle = raw;
+    inputs_[ListedInput(deviceId)].openHandle = raw;
     *handle = HMIDIIN{raw};
     record.handle = raw;
     recorder_.Record(record);

@@ -40,14 +40,63 @@ int VirtualMidiService::AddOutputDevice(std::string name, DeviceOptions options)
         std::lock_guard wire(wireMutex_);
         wires_.emplace_back();
     }
-    outputs_.push_back(Device{std::move(name), options, 0, 0});
-    return static_cast<int>(outputs_.size()) - 1;
+    outputs_.push_back(Device{std::move(name), options, 0, 0, true});
+    const int device = static_cast<int>(outputs_.size()) - 1;
+    outputOrder_.push_back(device);
+    return device;
 }
 
 int VirtualMidiService::AddInputDevice(std::string name, DeviceOptions options) {
     std::lock_guard lock(mutex_);
-    inputs_.push_back(Device{std::move(name), options, 0, 0});
-    return static_cast<int>(inputs_.size()) - 1;
+    inputs_.push_back(Device{std::move(name), options, 0, 0, true});
+    const int device = static_cast<int>(inputs_.size()) - 1;
+    inputOrder_.push_back(device);
+    return device;
+}
+
+void VirtualMidiService::UnplugOutputDevice(int outputDevice) {
+    Plug(outputs_, outputOrder_, outputDevice, false);
+}
+
+void VirtualMidiService::PlugOutputDevice(int outputDevice) {
+    Plug(outputs_, outputOrder_, outputDevice, true);
+}
+
+void VirtualMidiService::UnplugInputDevice(int inputDevice) {
+    Plug(inputs_, inputOrder_, inputDevice, false);
+}
+
+void VirtualMidiService::PlugInputDevice(int inputDevice) {
+    Plug(inputs_, inputOrder_, inputDevice, true);
+}
+
+void VirtualMidiService::Plug(std::vector<Device>& devices, std::vector<int>& order, int device,
+                              bool present) {
+    {
+        std::lock_guard lock(mutex_);
+        Device& plugged = devices.at(static_cast<std::size_t>(device));
+        if (plugged.present == present) {
+            return;
+        }
+        plugged.present = present;
+        std::erase(order, device);
+        if (present) {
+            order.push_back(device); // a device plugged again is listed last, as the system does
+        }
+    }
+    // Told on a thread of the service, as a real system tells it.
+    worker_->Post([this] {
+        std::lock_guard watch(watchMutex_);
+        if (watcher_) {
+            watcher_();
+        }
+    });
+}
+
+bool VirtualMidiService::WatchDevices(std::function<void()> changed) {
+    std::lock_guard watch(watchMutex_);
+    watcher_ = std::move(changed);
+    return true;
 }
 
 bool VirtualMidiService::IsOutputOpen(int outputDevice) const {

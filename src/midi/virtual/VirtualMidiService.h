@@ -73,6 +73,13 @@ public:
     // --- devices --- (numbered from 0 in the order added)
     int AddOutputDevice(std::string name, DeviceOptions options = {});
     int AddInputDevice(std::string name, DeviceOptions options = {});
+    // A device unplugged leaves the lists (those after it move up) and an open one fails every
+    // send with MIDIERR_NODEVICE; plugged again it is listed last. Both are told to the watcher
+    // of WatchDevices from the service's thread.
+    void UnplugOutputDevice(int outputDevice);
+    void PlugOutputDevice(int outputDevice);
+    void UnplugInputDevice(int inputDevice);
+    void PlugInputDevice(int inputDevice);
     [[nodiscard]] bool IsOutputOpen(int outputDevice) const;
     [[nodiscard]] bool IsInputOpen(int inputDevice) const;
     [[nodiscard]] bool IsInputStarted(int inputDevice) const;
@@ -162,6 +169,7 @@ public:
                                    std::uint32_t headerSize) override;
     MMRESULT midiInClose(HMIDIIN handle) override;
     MMRESULT midiInGetErrorText(MMRESULT error, char* text, std::uint32_t textSize) override;
+    bool WatchDevices(std::function<void()> changed) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -171,6 +179,7 @@ private:
         DeviceOptions options;
         std::uintptr_t openHandle = 0;
         std::size_t dropped = 0; // input devices
+        bool present = true;
     };
     struct OpenOutput {
         int device = 0;
@@ -185,6 +194,10 @@ private:
         Clock::time_point startTime;
     };
 
+    void Plug(std::vector<Device>& devices, std::vector<int>& order, int device, bool present);
+    [[nodiscard]] std::size_t ListedInput(std::uint32_t deviceId) const {
+        return static_cast<std::size_t>(inputOrder_[deviceId]);
+    }
     // The private helpers expect mutex_ held unless their name says otherwise.
     OpenOutput* FindOut(std::uintptr_t handle);
     OpenInput* FindIn(std::uintptr_t handle);
@@ -214,6 +227,11 @@ private:
     mutable std::mutex mutex_;
     std::vector<Device> outputs_;
     std::vector<Device> inputs_;
+    // The devices listed, in the order the service lists them (indexes into outputs_, inputs_).
+    std::vector<int> outputOrder_;
+    std::vector<int> inputOrder_;
+    std::mutex watchMutex_; // held while the watcher runs
+    std::function<void()> watcher_;
     std::map<std::uintptr_t, OpenOutput> openOutputs_;
     std::map<std::uintptr_t, OpenInput> openInputs_;
     std::uintptr_t nextHandle_ = 1;
