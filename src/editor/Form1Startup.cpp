@@ -45,9 +45,7 @@ void TForm1::FormCreate() {
     // A port error ends start-up here: it reaches the top-level handler, the window opens all
     // the same and the patch-bay set-up is not sent.
     OpenPorts();
-    if (CheckBox2->isChecked()) {
-        SpeedButton5Click();
-    }
+    StartupSend();
 }
 
 void TForm1::StartMidi() {
@@ -67,7 +65,12 @@ void TForm1::StartMidi() {
     midiStarted_ = true;
     WatchDevices();
     OpenPorts();
-    if (CheckBox2->isChecked()) {
+    StartupSend();
+}
+
+void TForm1::StartupSend() {
+    // A chosen device that is not connected gets its set-up when it comes.
+    if (CheckBox2->isChecked() && !outputChoice_.Waiting()) {
         SpeedButton5Click();
     }
 }

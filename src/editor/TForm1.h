@@ -224,6 +224,7 @@ private:
     [[nodiscard]] bool InputSideHasNoDevice() const;
     // Fills both device lists from the names listed last and the choices.
     void ShowDeviceLists();
+    void StartupSend();
     void WatchDevices();
     void StopWatchingDevices();
 

@@ -55,6 +55,40 @@ TEST_F(SettingsStoreTest, WrittenValuesReadBackComplete) {
     EXPECT_EQ(reading.values, kSample);
 }
 
+TEST_F(SettingsStoreTest, DeviceNamesAreTwoTextsBesideTheNineIntegers) {
+    ASSERT_TRUE(WriteSettings(Store(), kSample));
+    ASSERT_TRUE(WriteDeviceNames(Store(), {"Keystation 49 MIDI 1", "Zelton: Port ü 2"}));
+    QSettings reader(Store().fileName(), QSettings::IniFormat);
+    EXPECT_EQ(ReadSettings(reader).values, kSample) << "the integers keep their meaning";
+    const DeviceNameSettings names = ReadDeviceNames(reader);
+    EXPECT_EQ(names.input, "Keystation 49 MIDI 1");
+    EXPECT_EQ(names.output, "Zelton: Port ü 2");
+    EXPECT_EQ(reader.value(QStringLiteral("midiOUTname")).toString(),
+              QStringLiteral("Zelton: Port ü 2"));
+
+    // No choice removes the name, so the place alone counts again.
+    ASSERT_TRUE(WriteDeviceNames(Store(), {"In", std::nullopt}));
+    QSettings again(Store().fileName(), QSettings::IniFormat);
+    EXPECT_FALSE(again.contains(QStringLiteral("midiOUTname")));
+    EXPECT_EQ(ReadDeviceNames(again).input, "In");
+}
+
+TEST_F(SettingsStoreTest, ANameThatIsNotAPlainTextIsNoName) {
+    const std::vector<QVariant> bad = {
+        QVariant(5), QVariant(QString()), QVariant(QString(256, u'a')),
+        QVariant(QStringLiteral("a\nb")), QVariant(QStringList{"a", "b"})};
+    for (const QVariant& value : bad) {
+        Store().setValue(kSettingOutputName, value);
+        Store().sync();
+        QSettings reader(Store().fileName(), QSettings::IniFormat);
+        EXPECT_FALSE(ReadDeviceNames(reader).output.has_value()) << value.toString().toStdString();
+    }
+    Store().setValue(kSettingOutputName, QString(255, u'a'));
+    Store().sync();
+    QSettings reader(Store().fileName(), QSettings::IniFormat);
+    EXPECT_TRUE(ReadDeviceNames(reader).output.has_value()) << "255 bytes is still a name";
+}
+
 TEST_F(SettingsStoreTest, EmptyStoreReadsNothing) {
     const SettingsReading reading = ReadBack();
     EXPECT_EQ(reading.count, 0);
