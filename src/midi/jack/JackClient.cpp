@@ -1,8 +1,13 @@
 #include "midi/jack/JackClient.h"
 
+#include <condition_variable>
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace zelton::midi::jack {
 
@@ -17,7 +22,51 @@ std::string PortName(jack_client_t* client, jack_port_id_t id) {
     return name != nullptr ? name : std::string();
 }
 
+// What belongs to a client that was given up stays allocated for the life of the process: the
+// client may wake up and use it at any time. The leak checker is told so.
+void KeepForGood(const void* given) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (given != nullptr) {
+        __lsan_ignore_object(given);
+    }
+#else
+    (void)given;
+#endif
+}
+
 } // namespace
+
+JackClient* JackClient::Owner(void* relay) {
+    auto* through = static_cast<Relay*>(relay);
+    return through->live.load() ? through->owner : nullptr;
+}
+
+template <typename Request>
+auto JackClient::Ask(Request request) -> std::optional<decltype(request())> {
+    using Result = decltype(request());
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::optional<Result> result;
+    };
+    if (abandoned_.load()) {
+        return std::nullopt;
+    }
+    auto pending = std::make_shared<Pending>();
+    // Detached: a request the server never answers keeps its thread, and nothing else, for good.
+    std::thread([pending, request = std::move(request)]() mutable {
+        Result result = request();
+        std::lock_guard lock(pending->mutex);
+        pending->result = std::move(result);
+        pending->answered.notify_all();
+    }).detach();
+    std::unique_lock lock(pending->mutex);
+    if (!pending->answered.wait_for(lock, kAnswerWait,
+                                    [&] { return pending->result.has_value(); })) {
+        return std::nullopt;
+    }
+    return pending->result;
+}
 
 JackClient::JackClient(std::string name) : name_(std::move(name)) {}
 
@@ -26,15 +75,39 @@ JackClient::~JackClient() {
     Close();
 }
 
-void JackClient::Close() {
+void JackClient::AbandonLocked() {
+    abandoned_.store(true);
+    gone_.store(true);
     jack_client_t* client = client_.exchange(nullptr);
+    if (relay_ != nullptr) {
+        relay_->live.store(false);
+        KeepForGood(relay_);
+        relay_ = nullptr;
+    }
+    KeepForGood(client);
+    // The devices learn it as of a server that went away.
+    Notify([](JackGraphObserver& observer) { observer.ServerGone(); });
+}
+
+void JackClient::Close() {
+    jack_client_t* client = client_.load();
     if (client == nullptr) {
         return;
     }
-    if (!gone_.load()) {
-        jack_deactivate(client);
+    const bool gone = gone_.load();
+    const std::optional<int> closed = Ask([client, gone] {
+        if (!gone) {
+            jack_deactivate(client);
+        }
+        return jack_client_close(client);
+    });
+    if (!closed) {
+        AbandonLocked();
+        return;
     }
-    jack_client_close(client);
+    client_.store(nullptr);
+    delete relay_; // the client calls no more
+    relay_ = nullptr;
 }
 
 bool JackClient::Connect() {
@@ -55,39 +128,59 @@ bool JackClient::Connect() {
     if (failed_ && Clock::now() - failedAt_ < kServerRetry) {
         return false;
     }
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open(name_.c_str(), JackNoStartServer, &status);
-    if (client == nullptr) {
+    // A client given up is behind us: a new one is asked for, with a new chance to answer.
+    abandoned_.store(false);
+    const std::string name = name_;
+    const std::optional<jack_client_t*> opened = Ask([name] {
+        jack_status_t status{};
+        jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        // Opened after the wait was given up, it belongs to nobody.
+        KeepForGood(client);
+        return client;
+    });
+    if (!opened || *opened == nullptr) {
         failed_ = true;
         failedAt_ = Clock::now();
         return false;
     }
+    jack_client_t* client = *opened;
     failed_ = false;
     gone_.store(false);
     running_ = false;
     sampleRate_.store(jack_get_sample_rate(client));
     period_.store(jack_get_buffer_size(client));
-    jack_on_shutdown(client, &JackClient::OnShutdown, this);
-    if (jack_set_process_callback(client, &JackClient::OnProcess, this) != 0 ||
-        jack_set_xrun_callback(client, &JackClient::OnXrun, this) != 0 ||
-        jack_set_buffer_size_callback(client, &JackClient::OnBufferSize, this) != 0 ||
-        jack_set_port_registration_callback(client, &JackClient::OnPortRegistration, this) != 0 ||
-        jack_set_client_registration_callback(client, &JackClient::OnClientRegistration, this) !=
+    auto relay = std::make_unique<Relay>(*this);
+    void* through = relay.get();
+    jack_on_shutdown(client, &JackClient::OnShutdown, through);
+    if (jack_set_process_callback(client, &JackClient::OnProcess, through) != 0 ||
+        jack_set_xrun_callback(client, &JackClient::OnXrun, through) != 0 ||
+        jack_set_buffer_size_callback(client, &JackClient::OnBufferSize, through) != 0 ||
+        jack_set_port_registration_callback(client, &JackClient::OnPortRegistration, through) !=
             0 ||
-        jack_set_port_connect_callback(client, &JackClient::OnPortConnect, this) != 0) {
-        jack_client_close(client);
+        jack_set_client_registration_callback(client, &JackClient::OnClientRegistration, through) !=
+            0 ||
+        jack_set_port_connect_callback(client, &JackClient::OnPortConnect, through) != 0) {
+        (void)Ask([client] { return jack_client_close(client); });
         failed_ = true;
         failedAt_ = Clock::now();
         return false;
     }
+    relay_ = relay.release();
     client_.store(client); // before the first cycle, which reads it
-    if (jack_activate(client) != 0) {
-        client_.store(nullptr);
-        jack_client_close(client);
+    const std::optional<int> activated = Ask([client] { return jack_activate(client); });
+    if (!activated) {
+        AbandonLocked();
         failed_ = true;
         failedAt_ = Clock::now();
         return false;
     }
+    if (*activated != 0) {
+        Close();
+        failed_ = true;
+        failedAt_ = Clock::now();
+        return false;
+    }
+    Notify([](JackGraphObserver& observer) { observer.ServerBack(); });
     return true;
 }
 
@@ -123,6 +216,48 @@ std::vector<std::string> JackClient::MidiPorts(unsigned long flags) {
         jack_free(ports);
     }
     return names;
+}
+
+jack_port_t* JackClient::RegisterPort(const std::string& shortName, unsigned long flags) {
+    std::lock_guard lock(mutex_);
+    jack_client_t* client = client_.load();
+    if (client == nullptr || gone_.load()) {
+        return nullptr;
+    }
+    const std::optional<jack_port_t*> port = Ask([client, shortName, flags] {
+        return jack_port_register(client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+    });
+    if (!port) {
+        AbandonLocked();
+        return nullptr;
+    }
+    return *port;
+}
+
+bool JackClient::ConnectPorts(const std::string& from, const std::string& to) {
+    std::lock_guard lock(mutex_);
+    jack_client_t* client = client_.load();
+    if (client == nullptr || gone_.load()) {
+        return false;
+    }
+    const std::optional<int> connected =
+        Ask([client, from, to] { return jack_connect(client, from.c_str(), to.c_str()); });
+    if (!connected) {
+        AbandonLocked();
+        return false;
+    }
+    return *connected == 0;
+}
+
+void JackClient::UnregisterPort(jack_port_t* port) {
+    std::lock_guard lock(mutex_);
+    jack_client_t* client = client_.load();
+    if (port == nullptr || client == nullptr || gone_.load()) {
+        return;
+    }
+    if (!Ask([client, port] { return jack_port_unregister(client, port); })) {
+        AbandonLocked();
+    }
 }
 
 bool JackClient::AddProcessor(JackProcessor& processor) {
@@ -204,7 +339,10 @@ bool JackClient::WaitCycles(std::uint64_t count) const {
 }
 
 int JackClient::OnProcess(jack_nframes_t frames, void* self) {
-    auto* client = static_cast<JackClient*>(self);
+    JackClient* client = Owner(self);
+    if (client == nullptr) {
+        return 0;
+    }
     client->inProcess_.fetch_add(1);
     JackCycle cycle;
     cycle.start = jack_last_frame_time(client->client_.load(std::memory_order_relaxed));
@@ -224,40 +362,57 @@ int JackClient::OnProcess(jack_nframes_t frames, void* self) {
 }
 
 int JackClient::OnXrun(void* self) {
-    auto* client = static_cast<JackClient*>(self);
+    JackClient* client = Owner(self);
+    if (client == nullptr) {
+        return 0;
+    }
     client->xruns_.fetch_add(1);
     client->Notify([](JackGraphObserver& observer) { observer.Xrun(); });
     return 0;
 }
 
 int JackClient::OnBufferSize(jack_nframes_t frames, void* self) {
-    static_cast<JackClient*>(self)->period_.store(frames);
+    if (JackClient* client = Owner(self)) {
+        client->period_.store(frames);
+    }
     return 0;
 }
 
 void JackClient::OnShutdown(void* self) {
-    auto* client = static_cast<JackClient*>(self);
+    JackClient* client = Owner(self);
+    if (client == nullptr) {
+        return;
+    }
     client->gone_.store(true);
     // The client is of no use from here on; it is closed by the next Connect or at the end.
     client->Notify([](JackGraphObserver& observer) { observer.ServerGone(); });
 }
 
 void JackClient::OnPortRegistration(jack_port_id_t port, int registered, void* self) {
-    auto* client = static_cast<JackClient*>(self);
+    JackClient* client = Owner(self);
+    if (client == nullptr) {
+        return;
+    }
     const std::string name = PortName(client->client_.load(), port);
     client->Notify(
         [&](JackGraphObserver& observer) { observer.PortRegistered(name, registered != 0); });
 }
 
 void JackClient::OnClientRegistration(const char* name, int registered, void* self) {
-    auto* client = static_cast<JackClient*>(self);
+    JackClient* client = Owner(self);
+    if (client == nullptr) {
+        return;
+    }
     const std::string text = name != nullptr ? name : "";
     client->Notify(
         [&](JackGraphObserver& observer) { observer.ClientRegistered(text, registered != 0); });
 }
 
 void JackClient::OnPortConnect(jack_port_id_t a, jack_port_id_t b, int connected, void* self) {
-    auto* client = static_cast<JackClient*>(self);
+    JackClient* client = Owner(self);
+    if (client == nullptr) {
+        return;
+    }
     const std::string from = PortName(client->client_.load(), a);
     const std::string to = PortName(client->client_.load(), b);
     client->Notify(

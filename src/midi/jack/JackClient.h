@@ -7,6 +7,11 @@
 // done with the client afterwards; so one client serves every listing and every device, and a
 // server that is not there is asked for again only after kServerRetry.
 //
+// A server that answers nothing (stopped, or hanging) must not hold anyone up: every request that
+// waits for the server's answer is given kAnswerWait. A client whose server did not answer in time
+// is abandoned: it counts as gone, it is never asked anything again (nor closed, which would wait
+// too), and the callbacks it may still make once the server wakes up reach nobody.
+//
 // Threads: the process callback runs on JACK's real-time thread and only calls the processors'
 // Process (which must not allocate, lock or block); notifications come on JACK's notification
 // thread; everything else is called from any other thread.
@@ -18,6 +23,7 @@
 #include <jack/types.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +39,11 @@ public:
     virtual void PortsConnected(const std::string& /*from*/, const std::string& /*to*/,
                                 bool /*connected*/) {}
     virtual void Xrun() {}
-    // The server shut down or threw the client out; nothing more comes from this client.
+    // The server shut down or threw the client out, or did not answer; nothing more comes from
+    // this client.
     virtual void ServerGone() {}
+    // A client was opened on a server after none was there (or after the last one went away).
+    virtual void ServerBack() {}
 };
 
 // One process cycle as the processors see it.
@@ -58,6 +67,8 @@ public:
 class JackClient {
 public:
     static constexpr std::chrono::milliseconds kServerRetry{2000};
+    // The longest a request waits for the server's answer before the client is abandoned.
+    static constexpr std::chrono::milliseconds kAnswerWait{1000};
     static constexpr std::size_t kMaxProcessors = 32;
 
     // The client is named `name`; nothing is opened before it is first needed.
@@ -81,6 +92,13 @@ public:
     // in the server's order, without this client's own. Empty without a server.
     [[nodiscard]] std::vector<std::string> MidiPorts(unsigned long flags);
 
+    // Requests for the devices' ports, each answered within kAnswerWait or not at all (the client
+    // is then abandoned): null or false then.
+    [[nodiscard]] jack_port_t* RegisterPort(const std::string& shortName, unsigned long flags);
+    [[nodiscard]] bool ConnectPorts(const std::string& from, const std::string& to);
+    // Nothing is asked of a client that is gone (its ports went with it).
+    void UnregisterPort(jack_port_t* port);
+
     // Runs `processor` in every cycle from the next one on, until RemoveProcessor. False when
     // every slot is taken.
     [[nodiscard]] bool AddProcessor(JackProcessor& processor);
@@ -91,6 +109,8 @@ public:
     void RemoveObserver(JackGraphObserver& observer);
 
     [[nodiscard]] bool Gone() const { return gone_.load(); }
+    // The client did not answer in time and was given up.
+    [[nodiscard]] bool Abandoned() const { return abandoned_.load(); }
     [[nodiscard]] std::uint32_t Xruns() const { return xruns_.load(); }
     // Whole cycles run so far.
     [[nodiscard]] std::uint64_t Cycles() const { return cycles_.load(); }
@@ -105,6 +125,20 @@ public:
     static constexpr std::chrono::milliseconds kCycleWait{500};
 
 private:
+    // What the callbacks of one libjack client reach: this object while the client is ours,
+    // nobody once it was abandoned (the relay then stays allocated for good, since that client
+    // may call whenever its server wakes up).
+    struct Relay {
+        explicit Relay(JackClient& owner) : owner(&owner) {}
+        JackClient* owner;
+        std::atomic<bool> live{true};
+    };
+    [[nodiscard]] static JackClient* Owner(void* relay);
+    // Runs `request` on a thread of its own and waits kAnswerWait for it; nothing when the
+    // server did not answer (the client is then abandoned). `request` owns what it uses.
+    template <typename Request> auto Ask(Request request) -> std::optional<decltype(request())>;
+    void AbandonLocked();
+
     static int OnProcess(jack_nframes_t frames, void* self);
     static int OnXrun(void* self);
     static int OnBufferSize(jack_nframes_t frames, void* self);
@@ -120,6 +154,8 @@ private:
     // Apart: closing the client waits for a notification that may be reading the observers.
     std::mutex observersMutex_;
     std::atomic<jack_client_t*> client_{nullptr};
+    Relay* relay_ = nullptr; // of client_
+    std::atomic<bool> abandoned_{false};
     std::chrono::steady_clock::time_point failedAt_{};
     bool failed_ = false;
     std::vector<JackGraphObserver*> observers_;

@@ -29,15 +29,13 @@ std::unique_ptr<JackInputPort> JackInputPort::Open(JackClient& client, const std
     }
     // Touched by the real-time thread: kept in memory.
     jack_ringbuffer_mlock(port->ring_);
-    port->port_ =
-        jack_port_register(raw, portName.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    port->port_ = client.RegisterPort(portName, JackPortIsInput);
     if (port->port_ == nullptr) {
-        result = MMSYSERR_ALLOCATED;
+        result = client.Gone() ? MIDIERR_NODEVICE : MMSYSERR_ALLOCATED;
         return nullptr;
     }
     port->thread_ = std::thread([p = port.get()] { p->Run(); });
-    if (jack_connect(raw, source.c_str(), jack_port_name(port->port_)) != 0 ||
-        !client.AddProcessor(*port)) {
+    if (!client.ConnectPorts(source, jack_port_name(port->port_)) || !client.AddProcessor(*port)) {
         return nullptr;
     }
     port->processing_ = true;
@@ -57,9 +55,8 @@ JackInputPort::~JackInputPort() {
         wake_.release();
         thread_.join();
     }
-    if (port_ != nullptr && client_.Raw() != nullptr && !client_.Gone()) {
-        jack_port_unregister(client_.Raw(), port_);
-    }
+    // A server that went away or answers nothing is not asked.
+    client_.UnregisterPort(port_);
     if (ring_ != nullptr) {
         jack_ringbuffer_free(ring_);
     }

@@ -40,13 +40,12 @@ std::unique_ptr<JackOutputDevice> JackOutputDevice::Open(JackClient& client,
         return nullptr; // gone since it was listed
     }
     auto device = std::unique_ptr<JackOutputDevice>(new JackOutputDevice(client, target));
-    device->port_ =
-        jack_port_register(raw, portName.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    device->port_ = client.RegisterPort(portName, JackPortIsOutput);
     if (device->port_ == nullptr) {
-        result = MMSYSERR_ALLOCATED;
+        result = client.Gone() ? MIDIERR_NODEVICE : MMSYSERR_ALLOCATED;
         return nullptr;
     }
-    if (jack_connect(raw, jack_port_name(device->port_), destination.c_str()) != 0 ||
+    if (!client.ConnectPorts(jack_port_name(device->port_), destination) ||
         !client.AddProcessor(*device)) {
         return nullptr; // the destructor unregisters the port
     }
@@ -70,9 +69,8 @@ JackOutputDevice::~JackOutputDevice() {
         wake_.release();
         reporter_.join();
     }
-    if (port_ != nullptr && client_.Raw() != nullptr && !client_.Gone()) {
-        jack_port_unregister(client_.Raw(), port_);
-    }
+    // A server that went away or answers nothing is not asked.
+    client_.UnregisterPort(port_);
 }
 
 MMRESULT JackOutputDevice::Prepare(MIDIHDR& header) {

@@ -1,8 +1,12 @@
 #include "JackTestSupport.h"
 
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <limits>
 #include <sstream>
+#include <sys/types.h>
+#include <thread>
 
 namespace zelton::test {
 
@@ -332,6 +336,71 @@ Delivery CheckDelivery(const std::vector<Bytes>& expected, const SinkReport& rep
     }
     return CheckDelivery(expected, arrived, frames, {}, report.xrunFrames,
                          kXrunSlackPeriods * period, &report.skipFrames, period);
+}
+
+OwnJackServer::OwnJackServer(std::string startScript, std::string stopScript, std::string stateDir,
+                             unsigned rate, unsigned period)
+    : startScript_(std::move(startScript)), stopScript_(std::move(stopScript)),
+      stateDir_(std::move(stateDir)), rate_(rate), period_(period) {}
+
+OwnJackServer::~OwnJackServer() {
+    (void)Resume();
+    (void)Stop();
+}
+
+bool OwnJackServer::Start() {
+    std::vector<std::string> arguments = {stateDir_, std::to_string(rate_),
+                                          std::to_string(period_)};
+    if (!name_.empty()) {
+        arguments.push_back(name_);
+    }
+    const ProgramResult started = RunProgram(startScript_, arguments, std::chrono::seconds(60));
+    if (started.status != 0) {
+        std::fprintf(stderr, "%s", started.err.c_str());
+        return false;
+    }
+    std::ifstream file(stateDir_ + "/server-name");
+    std::getline(file, name_);
+    return !name_.empty();
+}
+
+bool OwnJackServer::Stop() {
+    return RunProgram(stopScript_, {stateDir_}, std::chrono::seconds(60)).status == 0;
+}
+
+int OwnJackServer::Pid() const {
+    std::ifstream file(stateDir_ + "/jackd.pid");
+    int pid = 0;
+    file >> pid;
+    return pid;
+}
+
+bool OwnJackServer::Kill() {
+    const int pid = Pid();
+    if (pid <= 0 || ::kill(pid, SIGKILL) != 0) {
+        return false;
+    }
+    // Not our child (the start script detached it): wait until it is reaped, since a server of
+    // the same name refuses to start while the dead one's process number is still taken.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::kill(pid, 0) != 0) {
+            std::remove((stateDir_ + "/jackd.pid").c_str());
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool OwnJackServer::Pause() {
+    const int pid = Pid();
+    return pid > 0 && ::kill(pid, SIGSTOP) == 0;
+}
+
+bool OwnJackServer::Resume() {
+    const int pid = Pid();
+    return pid > 0 && ::kill(pid, SIGCONT) == 0;
 }
 
 } // namespace zelton::test

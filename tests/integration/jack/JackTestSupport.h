@@ -96,6 +96,39 @@ private:
     int sent_ = 0;
 };
 
+// A JACK server of a test's own, started and stopped with the fixture's scripts under one of
+// their fixed names; it comes back under the same name. Its state lives in `stateDir` (in the
+// build tree), so that a run that died leaves a server that the next run's start stops first.
+// The test may also kill it (as a crash does) or stop and continue it (SIGSTOP, SIGCONT).
+class OwnJackServer {
+public:
+    OwnJackServer(std::string startScript, std::string stopScript, std::string stateDir,
+                  unsigned rate, unsigned period);
+    ~OwnJackServer();
+    OwnJackServer(const OwnJackServer&) = delete;
+    OwnJackServer& operator=(const OwnJackServer&) = delete;
+
+    [[nodiscard]] const std::string& Name() const { return name_; }
+    [[nodiscard]] bool Start();
+    // Returns once the server process has ended.
+    [[nodiscard]] bool Stop();
+    // SIGKILL, as a crash: returns once the process has ended. Its registration stays behind
+    // until a server of the same name starts again.
+    [[nodiscard]] bool Kill();
+    [[nodiscard]] bool Pause();  // SIGSTOP
+    [[nodiscard]] bool Resume(); // SIGCONT
+
+private:
+    [[nodiscard]] int Pid() const;
+
+    std::string startScript_;
+    std::string stopScript_;
+    std::string stateDir_;
+    unsigned rate_;
+    unsigned period_;
+    std::string name_;
+};
+
 // The converter's parameter message on MIDI channel 1, written out here and not taken from the
 // program: F0 70 7D 00, the parameter, the value's high and low nibble, F7.
 [[nodiscard]] Bytes ConverterParameter(int parameter, int value);
