@@ -3,6 +3,7 @@
 #include "midi/jack/JackClient.h"
 #include "midi/jack/JackOutputDevice.h"
 #include "midi/rtmidi/AlsaPortWatch.h"
+#include "midi/rtmidi/DeviceWatch.h"
 #include "midi/rtmidi/RtMidiDeviceList.h"
 #include "midi/rtmidi/RtMidiErrors.h"
 #include "midi/rtmidi/RtMidiInputDevice.h"
@@ -49,13 +50,16 @@ struct RtMidiService::Impl {
     Impl(std::string name, const Options& options)
         : clientName(std::move(name)),
           jack(options.useJack ? std::make_unique<jack::JackClient>(clientName) : nullptr),
-          lister(clientName, options.useAlsa, jack.get()) {}
+          lister(clientName, options.useAlsa, jack.get()),
+          watch(jack.get(), options.useAlsa, clientName) {}
 
     std::string clientName;
     std::mutex mutex;
     // The one JACK client, kept for the service's life; opened when first needed.
     std::unique_ptr<jack::JackClient> jack;
     DeviceLister lister;
+    // Before the devices and after the client: it stops first and asks the client last.
+    DeviceWatch watch;
     std::vector<ListedDevice> outputs;
     std::vector<ListedDevice> inputs;
     bool outputsListed = false;
@@ -100,6 +104,7 @@ RtMidiService::RtMidiService(Options options) {
 }
 
 RtMidiService::~RtMidiService() {
+    (void)impl_->watch.Watch({});
     // Devices left open by a careless owner still stop cleanly before the listers go.
     impl_->openInputs.clear();
     impl_->openOutputs.clear();
@@ -421,6 +426,10 @@ MMRESULT RtMidiService::midiInClose(HMIDIIN handle) {
     impl_->openInputs.erase(found); // no callback runs for this handle afterwards but this one
     target(MIM_CLOSE);
     return MMSYSERR_NOERROR;
+}
+
+bool RtMidiService::WatchDevices(std::function<void()> changed) {
+    return impl_->watch.Watch(std::move(changed));
 }
 
 MMRESULT RtMidiService::midiInGetErrorText(MMRESULT error, char* text, std::uint32_t textSize) {

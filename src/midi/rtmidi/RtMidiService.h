@@ -63,6 +63,8 @@ public:
                                    std::uint32_t headerSize) override;
     MMRESULT midiInClose(HMIDIIN handle) override;
     MMRESULT midiInGetErrorText(MMRESULT error, char* text, std::uint32_t textSize) override;
+    // JACK's notifications and the ALSA sequencer's announcements (see DeviceWatch.h).
+    bool WatchDevices(std::function<void()> changed) override;
 
 private:
     struct Impl;

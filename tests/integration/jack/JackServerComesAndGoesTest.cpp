@@ -170,8 +170,9 @@ TEST_F(JackServerComesAndGoes, TheWatchTellsOfDevicesAndOfTheServerGoingAndComin
     EXPECT_TRUE(told.load() > seen || toldWithin(2s)) << "the server went away";
     (void)sink_->Finish(1s);
 
+    seen = told.load();
     ASSERT_TRUE(server_.Start());
-    EXPECT_TRUE(toldWithin(5s)) << "the server came back";
+    EXPECT_TRUE(told.load() > seen || toldWithin(5s)) << "the server came back";
     sink_ = std::make_unique<zelton::test::JackSink>(ZELTON_JACK_SINK_PROGRAM, ClientName("sink"));
     ASSERT_TRUE(sink_->Start(0, 20s));
     EXPECT_TRUE(Lists(service, sink_->PortName()));
