@@ -1,12 +1,15 @@
 // The editor on the system MIDI service with JACK as the MIDI system, sending to a JACK sink:
 // the JACK server stops in the middle of a bulk send. The send stops, the error is shown once,
 // the progress window hides, the window stays usable, and once the server is back re-choosing
-// the device sends again.
+// the device sends again. Then the devices followed by name: the remembered device gets the
+// preset whatever its place, is opened when it appears after the start, comes back with a JACK
+// server killed and started again; a stopped server holds up no close.
 
 #include "JackTestSupport.h"
 #include "editor/EditorApplication.h"
 #include "editor/MessagePresenter.h"
 #include "editor/PresetFileLocation.h"
+#include "editor/SettingsStore.h"
 #include "editor/SpeedButton.h"
 #include "editor/TForm1.h"
 #include "editor/TForm10.h"
@@ -15,11 +18,15 @@
 #include "preset/TsnParam.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zelton::editor {
@@ -36,45 +43,12 @@ public:
     std::vector<Message> shown;
 };
 
-// A JACK server of this test's own, started and stopped with the fixture's scripts under one of
-// their fixed names; it comes back under the same name. Its state lives in the build tree, so
-// that a run that died leaves a server that the next run's start stops first.
-class OwnJackServer {
+// A JACK server of this test's own; it comes back under the same name.
+class OwnJackServer : public test::OwnJackServer {
 public:
-    OwnJackServer() = default;
-    ~OwnJackServer() { (void)Stop(); }
-    OwnJackServer(const OwnJackServer&) = delete;
-    OwnJackServer& operator=(const OwnJackServer&) = delete;
-
-    [[nodiscard]] const std::string& Name() const { return name_; }
-    [[nodiscard]] bool Start() {
-        std::vector<std::string> arguments = {ZELTON_JACK_OWN_STATE_DIR,
-                                              std::to_string(ZELTON_JACK_RATE),
-                                              std::to_string(ZELTON_JACK_PERIOD)};
-        if (!name_.empty()) {
-            arguments.push_back(name_);
-        }
-        const test::ProgramResult started =
-            test::RunProgram(ZELTON_JACK_START_SCRIPT, arguments, 60s);
-        if (started.status != 0) {
-            std::fprintf(stderr, "%s", started.err.c_str());
-            return false;
-        }
-        QFile file(QStringLiteral(ZELTON_JACK_OWN_STATE_DIR "/server-name"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            return false;
-        }
-        name_ = file.readAll().trimmed().toStdString();
-        return !name_.empty();
-    }
-    // Returns once the server process has ended.
-    [[nodiscard]] bool Stop() {
-        return test::RunProgram(ZELTON_JACK_STOP_SCRIPT, {ZELTON_JACK_OWN_STATE_DIR}, 60s).status ==
-               0;
-    }
-
-private:
-    std::string name_;
+    OwnJackServer()
+        : test::OwnJackServer(ZELTON_JACK_START_SCRIPT, ZELTON_JACK_STOP_SCRIPT,
+                              ZELTON_JACK_OWN_STATE_DIR, ZELTON_JACK_RATE, ZELTON_JACK_PERIOD) {}
 };
 
 // The system service, with a hook before a chosen long message: the test stops the server
@@ -150,6 +124,9 @@ public:
     midi::MMRESULT midiInGetErrorText(midi::MMRESULT error, char* text,
                                       std::uint32_t size) override {
         return inner_.midiInGetErrorText(error, text, size);
+    }
+    bool WatchDevices(std::function<void()> changed) override {
+        return inner_.WatchDevices(std::move(changed));
     }
 
 private:
@@ -293,6 +270,203 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         form.close();
     }
     EXPECT_TRUE(server.Stop());
+}
+
+// --- devices followed by name ---
+
+using Clock = std::chrono::steady_clock;
+
+// Runs the window's event loop until `condition` holds or `limit` passes.
+template <typename Condition> bool LoopUntil(Condition condition, std::chrono::milliseconds limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+long long Milliseconds(Clock::duration duration) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
+
+// The main window with its two other windows, as the program makes them.
+class Editor {
+public:
+    Editor(TsnParam& store, midi::MidiService& service, const EditorPaths& paths)
+        : form(store, service, paths), progress(form.LayoutFont(), &form),
+          channel(form.LayoutFont(), &form) {
+        form.AttachWindows(progress, channel);
+        form.show();
+    }
+    [[nodiscard]] QString Output() const {
+        return form.findChild<QComboBox*>(QStringLiteral("cmbOutput"))->currentText();
+    }
+    [[nodiscard]] int OutputIndex() const {
+        return form.findChild<QComboBox*>(QStringLiteral("cmbOutput"))->currentIndex();
+    }
+    void SendPreset() { form.findChild<TSpeedButton*>(QStringLiteral("SpeedButton1"))->click(); }
+
+    TForm1 form;
+    TForm2 progress;
+    TForm10 channel;
+};
+
+class EditorFollowsJackDevices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(UserSettingsFile()); // each test starts as a first start
+        ASSERT_TRUE(server_.Start());
+        qputenv("JACK_DEFAULT_SERVER", QByteArray::fromStdString(server_.Name()));
+        for (int i = 0; i < kPresetSize; ++i) {
+            store_.SetByte(0, i, 3 * i);
+        }
+    }
+    [[nodiscard]] std::unique_ptr<test::JackSink> Sink(const std::string& role) {
+        auto sink = std::make_unique<test::JackSink>(
+            ZELTON_JACK_SINK_PROGRAM, "zelton-" + role + "-" + std::to_string(::getpid()));
+        EXPECT_TRUE(sink->Start(0, 20s));
+        return sink;
+    }
+    [[nodiscard]] std::vector<test::Bytes> Preset() const {
+        std::vector<test::Bytes> expected;
+        for (int i = 0; i < kPresetSize; ++i) {
+            expected.push_back(test::ConverterParameter(35 + i, 3 * i));
+        }
+        return expected;
+    }
+    // Sends preset 1 and judges what `sink` got of it.
+    void SendAndExpectAt(Editor& editor, std::unique_ptr<test::JackSink>& sink,
+                         const std::string& what) {
+        const std::size_t boxes = boxes_.shown.size();
+        service_.longMessages = 0;
+        editor.SendPreset();
+        const bool stopped = boxes_.shown.size() > boxes;
+        if (stopped) {
+            // Only a message the server ran too late to confirm may stop it.
+            ASSERT_EQ(boxes_.shown.back().text.toStdString(),
+                      ServiceText(system_, midi::MIDIERR_UNCONFIRMED));
+        }
+        ExpectDelivered(ConverterMessages(sink->Finish(stopped ? 2s : 10s)), Preset(),
+                        static_cast<std::size_t>(service_.longMessages), stopped, sink->Period(),
+                        what);
+    }
+
+    OwnJackServer server_;
+    Recorded boxes_;
+    ScopedPresenter presenter_{boxes_};
+    QTemporaryDir programDir_;
+    QTemporaryDir dataDir_;
+    EditorPaths paths_{programDir_.path(), dataDir_.path()};
+    TsnParam store_;
+    midi::RtMidiService system_{{"", false, true}};
+    HookedService service_{system_};
+};
+
+TEST_F(EditorFollowsJackDevices, TheRememberedDeviceGetsThePresetWhenTheDevicesComeInAnotherOrder) {
+    auto first = Sink("first");
+    auto second = Sink("second");
+    const std::string chosen = second->PortName();
+    int placeBefore = -1;
+    {
+        Editor editor(store_, service_, paths_);
+        ASSERT_TRUE(ChooseOutput(editor.form, chosen));
+        placeBefore = editor.OutputIndex();
+        editor.form.close();
+    }
+    (void)first->Finish(1s);
+    (void)second->Finish(1s);
+
+    // Next time the chosen device comes first, the other one after it.
+    second = Sink("second");
+    first = Sink("first");
+    Editor editor(store_, service_, paths_);
+    ASSERT_EQ(editor.Output().toStdString(), chosen);
+    ASSERT_NE(editor.OutputIndex(), placeBefore) << "the places did change";
+    SendAndExpectAt(editor, second, "to the remembered device");
+    const test::SinkReport other = first->Finish(1s);
+    EXPECT_TRUE(other.arrivals.empty()) << "the other device got " << other.arrivals.size();
+    editor.form.close();
+}
+
+TEST_F(EditorFollowsJackDevices, TheRememberedDeviceAppearingAfterTheStartIsOpenedWithoutTheUser) {
+    auto sink = Sink("converter");
+    const std::string name = sink->PortName();
+    {
+        Editor editor(store_, service_, paths_);
+        ASSERT_TRUE(ChooseOutput(editor.form, name));
+        editor.form.close();
+    }
+    (void)sink->Finish(1s);
+
+    Editor editor(store_, service_, paths_);
+    EXPECT_EQ(editor.Output().toStdString(), name + " (not connected)");
+    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text.toStdString();
+
+    sink = Sink("converter");
+    const Clock::time_point appeared = Clock::now();
+    ASSERT_TRUE(LoopUntil([&] { return editor.Output().toStdString() == name; }, 3s));
+    std::printf("device appeared: its port open after %lld ms\n",
+                Milliseconds(Clock::now() - appeared));
+    SendAndExpectAt(editor, sink, "to the device plugged after the start");
+    EXPECT_TRUE(boxes_.shown.empty() || boxes_.shown.size() == 1);
+    editor.form.close();
+}
+
+TEST_F(EditorFollowsJackDevices, TheServerKilledAndStartedAgainUnderARunningEditor) {
+    auto sink = Sink("converter");
+    const std::string name = sink->PortName();
+    Editor editor(store_, service_, paths_);
+    ASSERT_TRUE(ChooseOutput(editor.form, name));
+
+    ASSERT_TRUE(server_.Kill());
+    (void)sink->Finish(1s);
+    ASSERT_TRUE(
+        LoopUntil([&] { return editor.Output().toStdString() == name + " (not connected)"; }, 3s));
+    EXPECT_TRUE(boxes_.shown.empty()) << "the server going is shown by the list";
+
+    ASSERT_TRUE(server_.Start());
+    sink = Sink("converter");
+    const Clock::time_point back = Clock::now();
+    ASSERT_TRUE(LoopUntil([&] { return editor.Output().toStdString() == name; }, 5s));
+    std::printf("server and device back: port open after %lld ms\n",
+                Milliseconds(Clock::now() - back));
+    SendAndExpectAt(editor, sink, "after the server came back");
+
+    const Clock::time_point closing = Clock::now();
+    editor.form.close();
+    const auto took = Clock::now() - closing;
+    std::printf("window closed in %lld ms\n", Milliseconds(took));
+    EXPECT_LT(took, 1500ms);
+}
+
+TEST_F(EditorFollowsJackDevices, AStoppedServerHoldsUpNeitherTheWorkNorTheClose) {
+    auto sink = Sink("converter");
+    const std::string name = sink->PortName();
+    Editor editor(store_, service_, paths_);
+    ASSERT_TRUE(ChooseOutput(editor.form, name));
+    store_.SetByte(2, 5, 77);
+
+    ASSERT_TRUE(server_.Pause());
+    const Clock::time_point closing = Clock::now();
+    editor.form.close();
+    const auto took = Clock::now() - closing;
+    std::printf("server stopped: window closed in %lld ms\n", Milliseconds(took));
+    EXPECT_LT(took, 1500ms);
+    ASSERT_TRUE(server_.Resume());
+    (void)sink->Finish(1s);
+
+    // The presets and the settings were written all the same.
+    QFile presets(QDir(programDir_.path()).filePath(kPresetFileName));
+    ASSERT_TRUE(presets.open(QIODevice::ReadOnly));
+    const QByteArray bytes = presets.readAll();
+    ASSERT_EQ(bytes.size(), 68);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[2 * 17 + 5]), 77);
+    const auto settings = OpenUserSettings();
+    EXPECT_EQ(ReadDeviceNames(*settings).output, name);
 }
 
 } // namespace
