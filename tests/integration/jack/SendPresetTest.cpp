@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zelton {
@@ -126,6 +127,47 @@ TEST(SendPresetThroughJack, TheConverterGetsTheSeventeenMessagesInOrderPaced) {
                 "%zu xruns)\n",
                 report.arrivals.size(), figures.spanMs, figures.shortestGapMs,
                 sink.Period() * 1000.0 / sink.Rate(), report.xrunFrames.size());
+}
+
+TEST(SendPresetThroughJack, SendWaitsForTheConverterToAppear) {
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString file = directory.filePath("preset.ZN3");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(reinterpret_cast<const char*>(kPreset.data()), kMessages), kMessages);
+    }
+    // The converter's interface is enumerated a moment after the tool started, as at boot.
+    const std::string client = SinkClient() + "-late";
+    const std::string port = client + ":in";
+    test::JackSink sink(ZELTON_JACK_SINK_PROGRAM, client);
+    bool started = false;
+    std::thread late([&] {
+        std::this_thread::sleep_for(1s);
+        started = sink.Start(kMessages, 20s);
+    });
+    const auto send = test::RunProgram(
+        ZELTON_PRESET_PROGRAM, {"send", file.toStdString(), "--port", port, "--wait", "20"}, 40s);
+    late.join();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(sink.PortName(), port);
+    const test::SinkReport report = sink.Finish(2s);
+    Figures figures;
+    const test::Delivery delivery = Check(report, sink.Rate(), sink.Period(), figures);
+    if (send.status != 0 && send.err.find(Unconfirmed()) != std::string::npos &&
+        !report.xrunFrames.empty()) {
+        std::printf("SendWaitsForTheConverterToAppear: excused: the send stopped at an "
+                    "unconfirmed message, with %zu xruns: %s",
+                    report.xrunFrames.size(), send.err.c_str());
+        for (const std::string& fault : delivery.faults) {
+            EXPECT_NE(fault.find("is missing"), std::string::npos) << fault;
+        }
+        return;
+    }
+    ASSERT_EQ(send.status, 0) << send.err;
+    EXPECT_TRUE(delivery.faults.empty()) << delivery.FaultText() << report.errors;
+    delivery.PrintExcused("SendWaitsForTheConverterToAppear");
 }
 
 TEST(SendPresetThroughJack, ANameNoDeviceHasIsRefusedWithThePortsText) {

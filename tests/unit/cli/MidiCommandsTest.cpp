@@ -3,8 +3,10 @@
 #include "cli/Arguments.h"
 #include "midi/virtual/VirtualMidiService.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 namespace zelton::cli {
 namespace {
@@ -107,6 +109,33 @@ TEST(SendCommand, ANameNoDeviceHasIsRefused) {
     const auto messages = SeventeenMessages();
     EXPECT_EQ(UsageText([&] { SendMessages(service, "zelton midi", messages); }),
               "MIDI output Device zelton midi not installed");
+    EXPECT_EQ(service.CountCalls(Call::OutOpen), 0U);
+}
+
+TEST(SendCommand, WaitsForADeviceThatAppearsLaterAndSendsToItAlone) {
+    VirtualMidiService service;
+    const int other = service.AddOutputDevice("Other");
+    const int zelton = service.AddOutputDevice("Zelton MIDI");
+    service.UnplugOutputDevice(zelton);
+    std::thread plug([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        service.PlugOutputDevice(zelton);
+    });
+    const auto messages = SeventeenMessages();
+    EXPECT_NO_THROW(SendMessages(service, "Zelton MIDI", messages, std::chrono::seconds(20)));
+    plug.join();
+    EXPECT_EQ(service.WireMessages(zelton).size(), 17U);
+    EXPECT_TRUE(service.WireMessages(other).empty());
+}
+
+TEST(SendCommand, AWaitThatEndsWithoutTheDeviceIsRefusedAsWithoutAWait) {
+    VirtualMidiService service;
+    service.AddOutputDevice("Other");
+    const auto messages = SeventeenMessages();
+    EXPECT_EQ(UsageText([&] {
+                  SendMessages(service, "Zelton MIDI", messages, std::chrono::milliseconds(300));
+              }),
+              "MIDI output Device Zelton MIDI not installed");
     EXPECT_EQ(service.CountCalls(Call::OutOpen), 0U);
 }
 

@@ -247,7 +247,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCommandLine{{"wire", "FILE", "--channel", "17"},
                                    "option --channel needs a number from 1 to 16, not '17'"},
                     BadCommandLine{{"wire", "FILE", "--channel=-3"},
-                                   "option --channel needs a number from 1 to 16, not '-3'"}));
+                                   "option --channel needs a number from 1 to 16, not '-3'"},
+                    BadCommandLine{{"send", "FILE", "--port", "Zelton", "--wait", "-1"},
+                                   "option --wait needs a number from 0 to 86400, not '-1'"},
+                    BadCommandLine{{"send", "FILE", "--port", "Zelton", "--wait", "soon"},
+                                   "option --wait needs a number from 0 to 86400, not 'soon'"},
+                    BadCommandLine{{"wire", "FILE", "--wait", "2"}, "unknown option '--wait'"}));
 
 TEST_F(PresetToolTest, HelpPrintsTheUsage) {
     const auto result = Tool({"--help"});
