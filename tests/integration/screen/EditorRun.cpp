@@ -26,6 +26,11 @@ bool EditorRun::WriteSettings(const editor::SettingValues& values) const {
     return editor::WriteSettings(settings, values);
 }
 
+bool EditorRun::WriteDeviceNames(const editor::DeviceNameSettings& names) const {
+    QSettings settings(install_.SettingsFile(), QSettings::IniFormat);
+    return editor::WriteDeviceNames(settings, names);
+}
+
 editor::SettingsReading EditorRun::ReadSettings() const {
     const QSettings settings(install_.SettingsFile(), QSettings::IniFormat);
     return editor::ReadSettings(settings);

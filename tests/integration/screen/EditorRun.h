@@ -26,6 +26,8 @@ public:
     // The remembered settings, all nine values.
     [[nodiscard]] bool WriteSettings(const editor::SettingValues& values) const;
     [[nodiscard]] editor::SettingsReading ReadSettings() const;
+    // The names of the chosen devices, beside the nine values.
+    [[nodiscard]] bool WriteDeviceNames(const editor::DeviceNameSettings& names) const;
 
     // Starts the program on `display`; `environment` adds variables ("QT_SCALE_FACTOR=2").
     [[nodiscard]] bool Start(const QString& display, const QStringList& environment = {});
