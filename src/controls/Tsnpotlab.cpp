@@ -3,7 +3,9 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <cmath>
+#include <cstdlib>
 
 namespace zelton::controls {
 
@@ -277,6 +279,44 @@ void Tsnpotlab::mouseReleaseEvent(QMouseEvent* event) {
     anchor_ = 0;
     dragging_ = false;
     moved_ = false;
+}
+
+void Tsnpotlab::ChangeByUser(int value) {
+    state_ = drag::ClampBoth(value, min_, max_);
+    ShowNumber();
+    NotifyChange();
+    repaint();
+}
+
+// Each whole notch is one step, reported like a step of a drag. A wheel that turns past a bound
+// changes nothing and reports nothing. High-resolution wheels and touchpads send fractions of a
+// notch, which add up across events.
+void Tsnpotlab::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    if (dragging_) {
+        return; // the drag owns the value until the button is up
+    }
+    if (event->phase() == Qt::ScrollBegin) {
+        wheelTravel_ = 0;
+    }
+    const QPoint delta = event->angleDelta();
+    int travel = delta.y() != 0 ? delta.y() : delta.x();
+    // The value follows the wheel itself, whichever way the system scrolls pages.
+    if (event->inverted()) {
+        travel = -travel;
+    }
+    wheelTravel_ += travel;
+    const int notches = wheelTravel_ / kWheelNotch;
+    wheelTravel_ -= notches * kWheelNotch;
+    const int step = drag::ClickStep(max_, (event->modifiers() & Qt::ShiftModifier) != 0);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        const std::int64_t target = std::int64_t{state_} + (notches > 0 ? step : -step);
+        const int value = drag::ClampBoth(target, min_, max_);
+        if (value == state_) {
+            break;
+        }
+        ChangeByUser(value);
+    }
 }
 
 } // namespace zelton::controls

@@ -1,8 +1,9 @@
 #pragma once
 // The value label: a plain text label that shows one integer and changes it with the mouse, like a
 // knob. Dragging along one axis sweeps the value over its range, a left click steps it down, a
-// right click steps it up, Shift makes a click step by Max / 10. OnChange reports every change the
-// user makes; writing State from code never calls it.
+// right click steps it up, Shift makes a click step by Max / 10; each notch of the mouse wheel
+// steps it by 1 (by the Shift-click step with Shift held). OnChange reports every change the user
+// makes; writing State from code never calls it.
 
 #include "controls/ValueDrag.h"
 
@@ -52,6 +53,13 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
 
+    // Takes a value the user chose by other means (a note played on the MIDI input) exactly as
+    // one step of a drag to it: limited to Min..Max, shown, painted at once, then OnChange.
+    void ChangeByUser(int value);
+
+    // One notch of a mouse wheel, in the units of QWheelEvent::angleDelta.
+    static constexpr int kWheelNotch = 120;
+
     std::function<void(Tsnpotlab*)> OnChange;
 
 protected:
@@ -60,6 +68,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -89,6 +98,7 @@ private:
     bool moved_ = false;
     drag::Anchor anchor_ = 0;
     Button lastButton_ = Button::Left;
+    int wheelTravel_ = 0; // wheel travel short of a whole notch, kept for the next event
 };
 
 } // namespace zelton::controls

@@ -1,12 +1,14 @@
 // The main window's controls, their places, looks and initial values (Form1Bindings.cpp binds
 // their handlers). Positions are pixels inside the parent control.
 
+#include "controls/ActivityLight.h"
 #include "controls/TogglePanel.h"
 #include "controls/Tsnpotlab.h"
 #include "editor/Alignment.h"
 #include "editor/DisplayRules.h"
 #include "editor/EditorFont.h"
 #include "editor/Form1Editing.h"
+#include "editor/Form1Learning.h"
 #include "editor/LayoutParts.h"
 #include "editor/PageControl.h"
 #include "editor/Pictures.h"
@@ -123,6 +125,7 @@ TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, Q
     layoutFont_ = ChooseLayoutFont(this);
     BindHandlers();
     BuildEditing();
+    BuildLearning();
     MidiInput1.SetSysexBufferSize(kInputSysexBufferSize);
     RunGuarded([this] { FormCreate(); });
     // Edits from here on: the preset file read at start is not written back unchanged.
@@ -456,8 +459,11 @@ void TForm1::BuildMidiPage(QWidget* page) {
 
     QGroupBox* devices = MakeGroupBox(panel4, QStringLiteral("GroupBox4"),
                                       QStringLiteral("Devices"), {5, 1, 328, 112});
-    MakeLabel(devices, QStringLiteral("In"), 10, 26, 22);
+    MakeLabel(devices, QStringLiteral("In"), 10, 26, 13); // the input's light stands beside it
     cmbInput = MakeComboBox(devices, QStringLiteral("cmbInput"), 36, 22, kDeviceListWidth);
+    InputLight = new controls::TActivityLight(devices);
+    InputLight->setObjectName(QStringLiteral("InputLight"));
+    InputLight->move(24, 22 + (kComboHeight - controls::TActivityLight::kDiameter) / 2);
     MakeLabel(devices, QStringLiteral("Out"), 10, 52, 24);
     cmbOutput = MakeComboBox(devices, QStringLiteral("cmbOutput"), 36, 48, kDeviceListWidth);
     CheckBox38 = MakeCheckBox(devices, QStringLiteral("CheckBox38"),

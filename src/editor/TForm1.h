@@ -6,7 +6,8 @@
 // (their handlers), Form1Startup.cpp (start, close, devices and ports), Form1Settings.cpp
 // (remembered settings), Form1Display.cpp (showing a preset), Form1Sending.cpp (messages and bulk
 // send), Form1Edits.cpp (edits on the Config page), Form1PatchBay.cpp (channel dialog, patch bay),
-// Form1Files.cpp (parameter files).
+// Form1Files.cpp (parameter files), Form1Learning.cpp (the MIDI input: learning settings from it
+// and its activity light).
 
 #include "editor/PresetAutosave.h"
 #include "editor/PresetFileLocation.h"
@@ -32,6 +33,7 @@ class TsnParam;
 }
 
 namespace zelton::controls {
+class TActivityLight;
 class TTogglePanel;
 class Tsnpotlab;
 } // namespace zelton::controls
@@ -190,6 +192,7 @@ private:
     void BuildAboutPage(QWidget* page);
     void BindHandlers();
     void BuildEditing();
+    void BuildLearning();
     void ControllerListChange(QComboBox* list, int byte);
     void TogglePanelClick(int number);
     void RecallPreset(int preset);
@@ -214,6 +217,9 @@ private:
     // The sending, editing and file operations; after the ports, which they use.
     struct Editing;
     std::unique_ptr<Editing> editing_;
+    // The reader of the MIDI input and what it learns; after the input port, which it reads.
+    struct Learning;
+    std::unique_ptr<Learning> learning_;
 
     TPageControl* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
@@ -260,6 +266,7 @@ private:
 
     // MIDI page.
     QComboBox* cmbInput = nullptr;
+    controls::TActivityLight* InputLight = nullptr; // beside "In": the input's messages arrive
     QComboBox* cmbOutput = nullptr;
     QCheckBox* CheckBox38 = nullptr;
     controls::Tsnpotlab* snpotlab1 = nullptr;

@@ -20,8 +20,10 @@ EventBuffer::EventBuffer(std::unique_ptr<BufferedEvent[]> records, std::uint16_t
     : records_(std::move(records)), capacity_(capacity) {}
 
 bool EventBuffer::PushEvent(const BufferedEvent& event) noexcept {
-    const std::uint16_t count = eventCount_.load(std::memory_order_relaxed);
-    if (count >= capacity_) {
+    // Acquire: a slot the reader gave back has been read to its end before it is written again.
+    // The reader only lowers the count meanwhile, so a full buffer seen here is at worst one
+    // message too cautious.
+    if (eventCount_.load(std::memory_order_acquire) >= capacity_) {
         return false;
     }
     std::uint32_t write = nextWrite_.load(std::memory_order_relaxed);
@@ -30,8 +32,22 @@ bool EventBuffer::PushEvent(const BufferedEvent& event) noexcept {
         write = 0;
     }
     nextWrite_.store(write, std::memory_order_relaxed);
-    // Publishes the record: a reader that sees the new count sees the record too.
-    eventCount_.store(static_cast<std::uint16_t>(count + 1), std::memory_order_release);
+    // Publishes the record: a reader that sees the new count sees the record too. An increment,
+    // not a store, since the reader may take one out at the same moment.
+    eventCount_.fetch_add(1, std::memory_order_acq_rel);
+    return true;
+}
+
+bool EventBuffer::PopEvent(BufferedEvent& event) noexcept {
+    if (eventCount_.load(std::memory_order_acquire) == 0) {
+        return false;
+    }
+    event = records_[nextRead_];
+    if (++nextRead_ == capacity_) {
+        nextRead_ = 0;
+    }
+    // Gives the slot back only now that it has been read.
+    eventCount_.fetch_sub(1, std::memory_order_acq_rel);
     return true;
 }
 

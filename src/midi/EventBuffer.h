@@ -1,7 +1,8 @@
 #pragma once
 // The input port's ring of 12-byte event records. The MIDI service's thread is its one writer
-// (through MidiCallback); the port's thread reads the count. A record is written before it is
-// counted, so whoever sees EventCount() == n may read the first n records.
+// (through MidiCallback); the port's thread is its one reader. A record is written before it is
+// counted, so whoever sees EventCount() == n may read the first n records; a record is read
+// before it is given back, so the writer never overwrites one that is being read.
 
 #include <atomic>
 #include <cstdint>
@@ -30,13 +31,17 @@ public:
 
     // Writer's thread. False when the buffer is full: nothing is written.
     bool PushEvent(const BufferedEvent& event) noexcept;
+    // Reader's thread: takes the oldest record out, making room for the writer. False when the
+    // buffer is empty.
+    bool PopEvent(BufferedEvent& event) noexcept;
 
     [[nodiscard]] std::uint16_t Capacity() const noexcept { return capacity_; }
     [[nodiscard]] std::uint16_t EventCount() const noexcept {
         return eventCount_.load(std::memory_order_acquire);
     }
     [[nodiscard]] std::uint16_t Error() const noexcept { return error_; }
-    // Record i in writing order, for i below EventCount().
+    // Record i in writing order counted from the oldest one not taken out, for i below
+    // EventCount().
     [[nodiscard]] BufferedEvent Event(std::uint16_t index) const noexcept;
 
 private:
@@ -44,7 +49,7 @@ private:
 
     std::unique_ptr<BufferedEvent[]> records_; // array start; array end is start + capacity
     std::atomic<std::uint32_t> nextWrite_{0};
-    std::uint32_t nextRead_ = 0; // nothing reads records out of the buffer yet
+    std::uint32_t nextRead_ = 0; // the reader's alone
     std::uint16_t error_ = 0;
     std::uint16_t capacity_ = 0;
     std::atomic<std::uint16_t> eventCount_{0};

@@ -272,6 +272,13 @@ std::uint16_t TMidiInput::MessageCount() const {
     return eventBuffer_->EventCount();
 }
 
+bool TMidiInput::ReadEvent(BufferedEvent& event) {
+    if (state_ != kPortOpen || !eventBuffer_) {
+        return false;
+    }
+    return eventBuffer_->PopEvent(event);
+}
+
 std::size_t TMidiInput::ProcessNotices() {
     return notices_->ProcessNotices();
 }

@@ -93,8 +93,11 @@ public:
     // Stops and closes an open port, discarding what was buffered; nothing on another. Throws
     // EMidiInputError at a failing step, the port already counting as closed.
     void Close();
-    // Records stored since Open; 0 on a port that is not open.
+    // Records stored and not yet read; 0 on a port that is not open.
     [[nodiscard]] std::uint16_t MessageCount() const;
+    // Takes the oldest stored record out of the event buffer, which frees its place for the next
+    // message. False on a port that is not open or has nothing stored.
+    bool ReadEvent(BufferedEvent& event);
 
     // Called on the port's thread after a record was stored, and after a message was lost
     // because the buffer was full. Each receives the port.

@@ -59,10 +59,15 @@ std::size_t NoticeWindow::ProcessNotices() {
     // Clear the signal before draining: a notice posted after the drain signals again, so none
     // waits unnoticed.
     ClearSignal();
+    // Only what was posted up to now: under a flood that posts as fast as the handler runs, the
+    // drain still ends and the event loop gets to the window's own events. What comes later has
+    // signalled again.
+    const std::size_t head = head_.load(std::memory_order_acquire);
     std::size_t handled = 0;
     for (;;) {
         const std::size_t tail = tail_.load(std::memory_order_relaxed);
-        if (tail == head_.load(std::memory_order_acquire)) {
+        // A handler that drained on its own may have gone past the snapshot.
+        if (tail >= head) {
             return handled;
         }
         const Notice notice = slots_[tail % capacity_];

@@ -309,8 +309,16 @@ TYPED_TEST_P(MidiServiceContract, SysexFillsTheReceiveBuffersInOrderAndResetRetu
     if (!this->reports_.WaitFor(MIM_LONGDATA, 2) || !this->reports_.WaitFor(MIM_DATA, 1)) {
         const std::size_t lost = (this->reports_.Of(MIM_DATA).empty() ? 1U : 0U) +
                                  (this->reports_.Of(MIM_LONGDATA).size() < 2 ? 1U : 0U);
-        ASSERT_TRUE(this->bench_.ExcusedInputLoss(name, lost)) << "input was lost";
-        return; // the buffers hold what they hold: nothing more to learn from this run
+        EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, lost)) << "input was lost";
+        // The buffers hold what they hold: nothing more to learn from this run. The device stops
+        // first: what it still plays late must not reach buffers or reports that are gone.
+        EXPECT_EQ(service.midiInReset(handle), MMSYSERR_NOERROR);
+        for (auto& buffer : buffers) {
+            EXPECT_EQ(service.midiInUnprepareHeader(handle, &*buffer, kHeaderSize),
+                      MMSYSERR_NOERROR);
+        }
+        EXPECT_EQ(service.midiInClose(handle), MMSYSERR_NOERROR);
+        return;
     }
     const std::vector<Report> shortData = this->reports_.Of(MIM_DATA);
     ASSERT_EQ(shortData.size(), 1U);

@@ -139,7 +139,7 @@ QImage ScreenWatch::CaptureScreen() {
     return x11::Grab(display_, DefaultRootWindow(display_), size.width(), size.height());
 }
 
-bool ScreenWatch::Click(WindowId window, QPoint at) {
+bool ScreenWatch::Click(WindowId window, QPoint at, unsigned button) {
     int x = 0;
     int y = 0;
     Window child = 0;
@@ -148,8 +148,8 @@ bool ScreenWatch::Click(WindowId window, QPoint at) {
         return false;
     }
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
     XSync(display_, False);
     return true;
 }

@@ -56,8 +56,9 @@ public:
     // The whole screen as it shows now.
     [[nodiscard]] QImage CaptureScreen();
 
-    // A click with the left button at `at`, in the window's pixels.
-    [[nodiscard]] bool Click(WindowId window, QPoint at);
+    // A click with a button (1 left, 3 right) at `at`, in the window's pixels; `at` may lie
+    // outside the window (a menu it opened).
+    [[nodiscard]] bool Click(WindowId window, QPoint at, unsigned button = 1);
     // WM_DELETE_WINDOW, as the title bar's close button sends it.
     [[nodiscard]] bool Close(WindowId window);
 

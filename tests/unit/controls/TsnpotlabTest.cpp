@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -470,6 +471,106 @@ TEST_F(TsnpotlabTest, AutoSizeFitsTheCaption) {
     const QFontMetrics metrics(label_->font());
     EXPECT_EQ(label_->width(), metrics.horizontalAdvance("A much longer caption"));
     EXPECT_EQ(label_->height(), metrics.height());
+}
+
+} // namespace
+
+// --- the mouse wheel ---
+
+namespace {
+
+void Wheel(Tsnpotlab* label, int angle, Qt::KeyboardModifiers keys = {},
+           Qt::ScrollPhase phase = Qt::NoScrollPhase, bool inverted = false) {
+    const QPointF at(kOffAxis, 6);
+    QWheelEvent event(at, label->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, keys,
+                      phase, inverted);
+    QApplication::sendEvent(label, &event);
+}
+
+struct WheelCase {
+    const char* what;
+    int min, max, state;
+    std::vector<int> angles; // one wheel event each
+    Qt::KeyboardModifiers keys;
+    std::vector<int> reported; // the state at each OnChange
+};
+
+class TsnpotlabWheelTest : public TsnpotlabTest, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(TsnpotlabWheelTest, EachNotchIsOneStepReportedAsADragStep) {
+    const WheelCase wheel = GetParam();
+    Configure(wheel.min, wheel.max, 96, wheel.state);
+    for (const int angle : wheel.angles) {
+        Wheel(label_, angle, wheel.keys);
+    }
+    std::vector<int> reported;
+    for (const Change& change : changes_) {
+        reported.push_back(change.state);
+        EXPECT_EQ(change.caption, QString::number(change.state)) << "shown before the report";
+    }
+    EXPECT_EQ(reported, wheel.reported);
+    EXPECT_EQ(label_->State(), wheel.reported.empty() ? wheel.state : wheel.reported.back());
+    // Each step paints at once, after its report (the owner's caption is the one painted).
+    EXPECT_EQ(probe_->Count(), static_cast<int>(wheel.reported.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TsnpotlabWheelTest,
+    ::testing::Values(
+        WheelCase{"up", 0, 255, 24, {120, 120}, {}, {25, 26}},
+        WheelCase{"down", 0, 255, 24, {-120}, {}, {23}},
+        WheelCase{"two notches at once", 1, 16, 5, {240}, {}, {6, 7}},
+        WheelCase{"up at Max", 1, 16, 16, {120}, {}, {}},
+        WheelCase{"down at Min", 0, 127, 0, {-120, -120}, {}, {}},
+        WheelCase{"down to Min and past it", 1, 16, 2, {-120, -120, -120}, {}, {1}},
+        WheelCase{"shift steps by Max / 10",
+                  0,
+                  255,
+                  24,
+                  {120, -120, -120},
+                  Qt::ShiftModifier,
+                  {49, 24, 0}},
+        WheelCase{"shift near Max stops at Max", 0, 255, 240, {120, 120}, Qt::ShiftModifier, {255}},
+        WheelCase{"shift with Max below 10 steps by 0", 0, 7, 3, {120}, Qt::ShiftModifier, {}},
+        WheelCase{"eighths of a notch add up",
+                  0,
+                  127,
+                  12,
+                  {15, 15, 15, 15, 15, 15, 15, 15, 15},
+                  {},
+                  {13}},
+        WheelCase{"fractions that turn back", 0, 127, 12, {60, -60, 60, 60}, {}, {13}}),
+    [](const ::testing::TestParamInfo<WheelCase>& info) {
+        std::string name = info.param.what;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
+
+TEST_F(TsnpotlabTest, AWheelThatScrollsInvertedStillFollowsTheWheel) {
+    Configure(0, 127, 150, 60);
+    Wheel(label_, -120, {}, Qt::NoScrollPhase, true); // the wheel turned up, reported inverted
+    EXPECT_EQ(label_->State(), 61);
+}
+
+TEST_F(TsnpotlabTest, TheWheelDoesNothingDuringADrag) {
+    Configure(0, 255, 96, 24);
+    Press(Qt::LeftButton, 100);
+    Wheel(label_, 120);
+    EXPECT_EQ(label_->State(), 24);
+    EXPECT_TRUE(changes_.empty());
+    Release(Qt::LeftButton, 100);
+    ASSERT_EQ(changes_.size(), 1U); // the release is a click: one step down
+    EXPECT_EQ(changes_[0].state, 23);
+}
+
+TEST_F(TsnpotlabTest, ChangeByUserIsADragStepToThatValue) {
+    Configure(0, 127, 150, 12);
+    label_->ChangeByUser(60);
+    label_->ChangeByUser(60); // the same value again is still reported, as a drag reports it
+    label_->ChangeByUser(300);
+    EXPECT_EQ(changes_, (std::vector<Change>{{60, "60", 0}, {60, "60", 1}, {127, "127", 2}}));
+    EXPECT_EQ(probe_->Count(), 3);
 }
 
 } // namespace

@@ -54,5 +54,56 @@ TEST(EventBuffer, ACountedRecordIsAlwaysWritten) {
     writer.join();
 }
 
+TEST(EventBuffer, ReadingTakesTheOldestOutAndMakesRoomAroundTheRing) {
+    const auto buffer = EventBuffer::Create(3);
+    ASSERT_NE(buffer, nullptr);
+    BufferedEvent event;
+    EXPECT_FALSE(buffer->PopEvent(event));
+    for (std::uint32_t i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(buffer->PushEvent({i, 0x90 + i, 0}));
+    }
+    ASSERT_TRUE(buffer->PopEvent(event));
+    EXPECT_EQ(event.timestamp, 1U);
+    EXPECT_EQ(buffer->EventCount(), 2);
+    EXPECT_EQ(buffer->Event(0).timestamp, 2U);    // counted from the oldest one still stored
+    ASSERT_TRUE(buffer->PushEvent({4, 0x94, 0})); // into the slot just given back
+    EXPECT_FALSE(buffer->PushEvent({5, 0x95, 0}));
+    for (std::uint32_t expected = 2; expected <= 4; ++expected) {
+        ASSERT_TRUE(buffer->PopEvent(event));
+        EXPECT_EQ(event.timestamp, expected);
+        EXPECT_EQ(event.shortMessage, 0x90 + expected);
+    }
+    EXPECT_FALSE(buffer->PopEvent(event));
+    EXPECT_EQ(buffer->EventCount(), 0);
+}
+
+// One writer and one reader on a small ring, many times round: every record arrives whole, once,
+// in order; what the writer was refused it tries again, so nothing goes missing.
+TEST(EventBuffer, AWriterAndAReaderAtOnceAroundASmallRing) {
+    constexpr std::uint32_t kCount = 200000;
+    const auto buffer = EventBuffer::Create(7);
+    ASSERT_NE(buffer, nullptr);
+    std::thread writer([&] {
+        for (std::uint32_t i = 0; i < kCount;) {
+            if (buffer->PushEvent({i, i * 3, i * 7})) {
+                ++i;
+            }
+        }
+    });
+    std::uint32_t next = 0;
+    while (next < kCount) {
+        BufferedEvent event;
+        if (!buffer->PopEvent(event)) {
+            continue;
+        }
+        ASSERT_EQ(event.timestamp, next);
+        ASSERT_EQ(event.shortMessage, next * 3);
+        ASSERT_EQ(event.header, next * 7);
+        ++next;
+    }
+    writer.join();
+    EXPECT_EQ(buffer->EventCount(), 0);
+}
+
 } // namespace
 } // namespace zelton::midi

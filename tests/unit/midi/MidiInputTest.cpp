@@ -523,5 +523,34 @@ TEST_F(MidiInputTest, InputBeforeStartIsNotDelivered) {
     EXPECT_EQ(service_.DroppedInput(keyboard_), 1U);
 }
 
+TEST_F(MidiInputTest, ReadingRecordsMakesRoomForMoreAndNeedsAnOpenPort) {
+    BufferedEvent event;
+    EXPECT_FALSE(port_->ReadEvent(event));
+    port_->SetCapacity(2);
+    OpenAndStart();
+    service_.InjectShort(keyboard_, 0x90, 0x3C, 0x64, 10);
+    service_.InjectShort(keyboard_, 0xB2, 0x4A, 0x01, 11);
+    service_.InjectShort(keyboard_, 0x80, 0x3C, 0x00, 12); // the buffer is full: lost
+    Deliver();
+    EXPECT_EQ(overflowNotices_, 1);
+    ASSERT_TRUE(port_->ReadEvent(event));
+    EXPECT_EQ(event.shortMessage, 0x643C90U);
+    EXPECT_EQ(event.timestamp, 10U);
+    EXPECT_EQ(port_->MessageCount(), 1);
+    service_.InjectShort(keyboard_, 0x81, 0x3C, 0x00, 13); // stored in the freed place
+    Deliver();
+    EXPECT_EQ(overflowNotices_, 1);
+    std::vector<std::uint32_t> read;
+    while (port_->ReadEvent(event)) {
+        read.push_back(event.shortMessage);
+    }
+    EXPECT_EQ(read, (std::vector<std::uint32_t>{0x014AB2U, 0x003C81U}));
+    EXPECT_EQ(port_->MessageCount(), 0);
+    service_.InjectShort(keyboard_, 0x90, 0x3C, 0x64);
+    Deliver();
+    port_->Close();
+    EXPECT_FALSE(port_->ReadEvent(event)) << "what was stored goes with the close";
+}
+
 } // namespace
 } // namespace zelton::midi

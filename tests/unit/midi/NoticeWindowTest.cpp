@@ -67,5 +67,42 @@ TEST(NoticeWindow, NoneIsLostOrReorderedWhileTheRingHasRoom) {
     }
 }
 
+// A handler that posts while it runs (as a flood does from the service's thread): one drain ends
+// with what was there when it began, and the rest waits for the next, signalled again.
+TEST(NoticeWindow, ADrainHandlesWhatWasPostedWhenItBeganAndEnds) {
+    NoticeWindow* self = nullptr;
+    std::vector<std::uintptr_t> handled;
+    NoticeWindow window(16, [&](const Notice& notice) {
+        handled.push_back(notice.param);
+        self->Post(1, notice.param + 10);
+    });
+    self = &window;
+    window.Post(1, 1);
+    window.Post(1, 2);
+    EXPECT_EQ(window.ProcessNotices(), 2U);
+    EXPECT_EQ(handled, (std::vector<std::uintptr_t>{1, 2}));
+    EXPECT_TRUE(window.WaitForNotice(std::chrono::milliseconds(0)));
+    EXPECT_EQ(window.ProcessNotices(), 2U);
+    EXPECT_EQ(handled, (std::vector<std::uintptr_t>{1, 2, 11, 12}));
+}
+
+// A handler that drains on its own goes past the outer drain's start: the outer one just ends.
+TEST(NoticeWindow, ADrainInsideAHandlerLeavesNothingForTheOuterOne) {
+    NoticeWindow* self = nullptr;
+    std::vector<std::uintptr_t> handled;
+    NoticeWindow window(16, [&](const Notice& notice) {
+        handled.push_back(notice.param);
+        if (notice.param == 1) {
+            self->ProcessNotices();
+        }
+    });
+    self = &window;
+    for (std::uintptr_t i = 1; i <= 3; ++i) {
+        window.Post(1, i);
+    }
+    EXPECT_EQ(window.ProcessNotices(), 1U);
+    EXPECT_EQ(handled, (std::vector<std::uintptr_t>{1, 2, 3}));
+}
+
 } // namespace
 } // namespace zelton::midi
