@@ -41,31 +41,31 @@ JackClient* JackClient::Owner(void* relay) {
     return through->live.load() ? through->owner : nullptr;
 }
 
+// One lock for every request's answer, taken by each request thread when its answer is there,
+// even one answered after the wait was given up, and by each new request: whatever a late answer
+// did inside libjack (its sockets) comes before whatever the next request does there.
+static std::mutex answersMutex;
+static std::condition_variable answersChanged;
+
 template <typename Request>
 auto JackClient::Ask(Request request) -> std::optional<decltype(request())> {
     using Result = decltype(request());
-    struct Pending {
-        std::mutex mutex;
-        std::condition_variable answered;
-        std::optional<Result> result;
-    };
     if (abandoned_.load()) {
         return std::nullopt;
     }
-    auto pending = std::make_shared<Pending>();
+    auto answer = std::make_shared<std::optional<Result>>();
+    std::unique_lock lock(answersMutex);
     // Detached: a request the server never answers keeps its thread, and nothing else, for good.
-    std::thread([pending, request = std::move(request)]() mutable {
+    std::thread([answer, request = std::move(request)]() mutable {
         Result result = request();
-        std::lock_guard lock(pending->mutex);
-        pending->result = std::move(result);
-        pending->answered.notify_all();
+        std::lock_guard answered(answersMutex);
+        *answer = std::move(result);
+        answersChanged.notify_all();
     }).detach();
-    std::unique_lock lock(pending->mutex);
-    if (!pending->answered.wait_for(lock, kAnswerWait,
-                                    [&] { return pending->result.has_value(); })) {
+    if (!answersChanged.wait_for(lock, kAnswerWait, [&] { return answer->has_value(); })) {
         return std::nullopt;
     }
-    return pending->result;
+    return *answer;
 }
 
 JackClient::JackClient(std::string name) : name_(std::move(name)) {}
@@ -128,14 +128,23 @@ bool JackClient::Connect() {
     if (failed_ && Clock::now() - failedAt_ < kServerRetry) {
         return false;
     }
+    // An earlier request the server has not answered yet is not joined by another one: a server
+    // stopped for minutes would otherwise gather a thread every few seconds.
+    if (opening_ && opening_->load()) {
+        failed_ = true;
+        failedAt_ = Clock::now();
+        return false;
+    }
     // A client given up is behind us: a new one is asked for, with a new chance to answer.
     abandoned_.store(false);
     const std::string name = name_;
-    const std::optional<jack_client_t*> opened = Ask([name] {
+    opening_ = std::make_shared<std::atomic<bool>>(true);
+    const std::optional<jack_client_t*> opened = Ask([name, opening = opening_] {
         jack_status_t status{};
         jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
         // Opened after the wait was given up, it belongs to nobody.
         KeepForGood(client);
+        opening->store(false);
         return client;
     });
     if (!opened || *opened == nullptr) {
@@ -209,7 +218,10 @@ std::vector<std::string> JackClient::MidiPorts(unsigned long flags) {
             jack_get_ports(client_.load(), nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
         for (const char** port = ports; *port != nullptr; ++port) {
             const std::string name = *port;
-            if (name.rfind(own, 0) != 0) {
+            // A client of ours that was given up may still be registered; the server names a
+            // later one of the same name with a suffix.
+            if (name.rfind(own, 0) != 0 && name.rfind(name_ + ":", 0) != 0 &&
+                name.rfind(name_ + "-", 0) != 0) {
                 names.push_back(name);
             }
         }

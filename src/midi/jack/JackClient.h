@@ -156,6 +156,8 @@ private:
     std::atomic<jack_client_t*> client_{nullptr};
     Relay* relay_ = nullptr; // of client_
     std::atomic<bool> abandoned_{false};
+    // True while a request to open a client waits for the server's answer.
+    std::shared_ptr<std::atomic<bool>> opening_;
     std::chrono::steady_clock::time_point failedAt_{};
     bool failed_ = false;
     std::vector<JackGraphObserver*> observers_;

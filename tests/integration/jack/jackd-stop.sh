@@ -10,6 +10,8 @@ pid=$(cat "$pidfile")
 alive() { [[ -r /proc/$pid/stat ]] && [[ $(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null) != Z ]]; }
 # Only a jackd: a stale file must not make us signal whatever got that number since.
 if [[ $(cat "/proc/$pid/comm" 2>/dev/null) == jackd ]]; then
+  # A server a test stopped (SIGSTOP) and could not continue, having died, ends only once it runs.
+  kill -CONT "$pid" 2>/dev/null || true
   kill -TERM "$pid"
   for ((i = 0; i < 600; ++i)); do # up to 30 s
     alive || break

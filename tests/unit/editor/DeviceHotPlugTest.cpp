@@ -46,14 +46,6 @@ protected:
         }
         settings->sync();
     }
-    [[nodiscard]] QStringList Items(const char* list) const {
-        QStringList items;
-        const auto* combo = Find<QComboBox>(list);
-        for (int i = 0; i < combo->count(); ++i) {
-            items << combo->itemText(i);
-        }
-        return items;
-    }
     [[nodiscard]] QString SelectedText(const char* list) const {
         return Find<QComboBox>(list)->currentText();
     }

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -72,6 +73,15 @@ Bytes EditorFixture::ReadFile(const QString& path) {
     }
     const QByteArray data = file.readAll();
     return {data.begin(), data.end()};
+}
+
+QStringList EditorFixture::Items(const char* list) const {
+    QStringList items;
+    const auto* combo = Find<QComboBox>(list);
+    for (int i = 0; i < combo->count(); ++i) {
+        items << combo->itemText(i);
+    }
+    return items;
 }
 
 std::vector<Bytes> EditorFixture::WireOf(int outputDevice) {

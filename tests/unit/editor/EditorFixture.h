@@ -54,6 +54,8 @@ protected:
     }
 
     [[nodiscard]] TForm1& Form() const { return *form_; }
+    // The entries of the drop-down list `list`, in order.
+    [[nodiscard]] QStringList Items(const char* list) const;
     [[nodiscard]] const std::vector<Message>& Shown() const { return messages_.shown(); }
 
     midi::VirtualMidiService service_;

@@ -37,14 +37,6 @@ const Bytes kMergeOn = {0xBF, 0x1F, 0x01};
 
 class StartupTest : public EditorFixture {
 protected:
-    [[nodiscard]] QStringList Items(const char* list) const {
-        QStringList items;
-        const auto* combo = Find<QComboBox>(list);
-        for (int i = 0; i < combo->count(); ++i) {
-            items << combo->itemText(i);
-        }
-        return items;
-    }
     [[nodiscard]] int Selected(const char* list) const {
         return Find<QComboBox>(list)->currentIndex();
     }
