@@ -12,9 +12,11 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <thread>
 #include <unistd.h>
 
 namespace zelton::midi {
@@ -179,6 +181,35 @@ TEST_F(PortsThroughAlsaWithClients, TwoDevicesOfTheSameNameCanBothBeChosen) {
     const alsa::SinkReport report = second.Finish(5s);
     ASSERT_EQ(report.arrivals.size(), 1U) << report.errors;
     EXPECT_EQ(report.arrivals[0].bytes, kParameter);
+}
+
+TEST_F(PortsThroughAlsaWithClients, TheWatchTellsOfADeviceComingAndGoing) {
+    std::atomic<int> told{0};
+    ASSERT_TRUE(service_.WatchDevices([&] { told.fetch_add(1); }))
+        << "the sequencer's announcements could not be read";
+    const auto toldSince = [&](int seen) {
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (told.load() == seen && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        return told.load() != seen;
+    };
+    int seen = told.load();
+    std::string name;
+    {
+        alsa::JackSink sink(ZELTON_ALSA_SINK_PROGRAM, ClientName("plugged"));
+        ASSERT_TRUE(sink.Start(0, 20s));
+        name = sink.PortName();
+        EXPECT_TRUE(toldSince(seen)) << "a client and its port started";
+        const std::vector<std::string> names = OutputNames(service_);
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+        seen = told.load();
+        static_cast<void>(sink.Finish(10s));
+    }
+    EXPECT_TRUE(toldSince(seen)) << "the client ended";
+    const std::vector<std::string> names = OutputNames(service_);
+    EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end()) << name;
+    EXPECT_TRUE(service_.WatchDevices({}));
 }
 
 TEST_F(PortsThroughAlsaWithClients, ADeviceThatWentAwayCannotBeOpened) {
