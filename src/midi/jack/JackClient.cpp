@@ -115,14 +115,15 @@ bool JackClient::Connect() {
     if (client_.load() != nullptr && !gone_.load()) {
         return true;
     }
-    if (client_.load() != nullptr) {
-        // The server went away: a new one may be there, but ports of the old client may still
-        // be in use by devices, which then fail on their own; a new client waits for them.
-        for (const auto& slot : processors_) {
-            if (slot.load() != nullptr) {
-                return false;
-            }
+    // The server went away (or the client was given up): a new one may be there, but ports of
+    // the old client may still be in use by devices, which then fail on their own; a new client
+    // waits for them.
+    for (const auto& slot : processors_) {
+        if (slot.load() != nullptr) {
+            return false;
         }
+    }
+    if (client_.load() != nullptr) {
         Close();
     }
     if (failed_ && Clock::now() - failedAt_ < kServerRetry) {
