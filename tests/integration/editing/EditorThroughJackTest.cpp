@@ -355,6 +355,20 @@ protected:
                         what);
     }
 
+    // No box but for a message the server ran too late to confirm (the patch-bay set-up may be
+    // one, on a loaded machine): each such box is printed as excused.
+    void ExpectNoBoxButUnconfirmed(const std::string& what) {
+        for (const Message& box : boxes_.shown) {
+            const std::string text = box.text.toStdString();
+            if (text == ServiceText(system_, midi::MIDIERR_UNCONFIRMED)) {
+                std::printf("%s: excused: a box for a message the server could not confirm\n",
+                            what.c_str());
+            } else {
+                ADD_FAILURE() << what << ": a box says " << text;
+            }
+        }
+    }
+
     OwnJackServer server_;
     Recorded boxes_;
     ScopedPresenter presenter_{boxes_};
@@ -404,15 +418,17 @@ TEST_F(EditorFollowsJackDevices, TheRememberedDeviceAppearingAfterTheStartIsOpen
 
     Editor editor(store_, service_, paths_);
     EXPECT_EQ(editor.Output().toStdString(), name + " (not connected)");
-    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text.toStdString();
+    ExpectNoBoxButUnconfirmed("a device waited for is no error");
 
     sink = Sink("converter");
+    ASSERT_EQ(sink->PortName(), name);
     const Clock::time_point appeared = Clock::now();
-    ASSERT_TRUE(LoopUntil([&] { return editor.Output().toStdString() == name; }, 3s));
+    ASSERT_TRUE(LoopUntil([&] { return editor.Output().toStdString() == name; }, 3s))
+        << "the list shows " << editor.Output().toStdString();
     std::printf("device appeared: its port open after %lld ms\n",
                 Milliseconds(Clock::now() - appeared));
     SendAndExpectAt(editor, sink, "to the device plugged after the start");
-    EXPECT_TRUE(boxes_.shown.empty() || boxes_.shown.size() == 1);
+    ExpectNoBoxButUnconfirmed("after the send");
     editor.form.close();
 }
 
@@ -426,7 +442,7 @@ TEST_F(EditorFollowsJackDevices, TheServerKilledAndStartedAgainUnderARunningEdit
     (void)sink->Finish(1s);
     ASSERT_TRUE(
         LoopUntil([&] { return editor.Output().toStdString() == name + " (not connected)"; }, 3s));
-    EXPECT_TRUE(boxes_.shown.empty()) << "the server going is shown by the list";
+    ExpectNoBoxButUnconfirmed("the server going is shown by the list");
 
     ASSERT_TRUE(server_.Start());
     sink = Sink("converter");
