@@ -41,7 +41,8 @@ if ((kvm)); then
   (cd build/tsan && ctest -L guest --output-on-failure)
 fi
 
-configure build/asan "-DZELTON_SANITIZE=address;undefined"
+# The benchmarks are left out of both trees: they measure the optimised program and never run here.
+configure build/asan "-DZELTON_SANITIZE=address;undefined" -DZELTON_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 if ((kvm)); then
   (cd build/asan && ctest --output-on-failure -j "$jobs")

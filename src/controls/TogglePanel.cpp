@@ -9,11 +9,6 @@ namespace zelton::controls {
 
 namespace {
 
-// Colours compare by their red, green and blue only, whatever colour model they were written in.
-[[nodiscard]] QRgb Rgb(const QColor& color) {
-    return color.rgb() & RGB_MASK;
-}
-
 // The screen pixels that a fill of `logical` covers: those whose centres lie inside it.
 [[nodiscard]] QRect DevicePixels(const QPainter& painter, const QRect& logical) {
     const QRectF mapped = painter.deviceTransform().mapRect(QRectF(logical));
@@ -45,15 +40,15 @@ QColor TTogglePanel::Color() const {
 }
 
 void TTogglePanel::SetColor(const QColor& color) {
-    if (Rgb(color) == Rgb(color_)) {
+    if (SameRgb(color, color_)) {
         return;
     }
-    color_ = QColor::fromRgb(Rgb(color));
+    color_ = QColor::fromRgb(color.rgb());
     update();
 }
 
 bool TTogglePanel::IsOn() const {
-    return Rgb(color_) != Rgb(kSilver);
+    return IsOnColour(color_);
 }
 
 Bevel TTogglePanel::BevelKind() const {

@@ -1,16 +1,16 @@
 #pragma once
-// The 13 x 13 toggle panel of the configuration switches: its fill colour is its state (silver is
-// off, any other colour on). A left click only reports itself; the owner decides the new colour.
+// The 13 x 13 toggle panel of the configuration switches: its fill colour is its state (see
+// ToggleColour.h). A left click only reports itself; the owner decides the new colour.
 // The colour is the one record of the state, so the two can never disagree; a hidden panel keeps
 // its colour and still counts.
+
+#include "controls/ToggleColour.h"
 
 #include <QColor>
 #include <QFrame>
 #include <functional>
 
 namespace zelton::controls {
-
-inline const QColor kSilver(192, 192, 192);
 
 enum class Bevel { LoweredInner, LoweredOuter };
 

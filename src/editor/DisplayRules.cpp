@@ -4,50 +4,6 @@
 
 namespace zelton::editor {
 
-namespace {
-
-constexpr std::array<int, 5> kTriggerBits = {0, 1, 2, 3, 4};
-constexpr std::array<int, 4> kRangeBits = {0, 1, 2, 3};
-constexpr std::array<int, 3> kVelocityBits = {1, 2, 3};
-constexpr std::array<int, 3> kPitchBendBits = {5, 6, 7};
-constexpr std::array<int, 4> kCcBits = {0, 1, 2, 3};
-
-} // namespace
-
-bool IsOnColour(const QColor& colour) {
-    return colour.rgb() != colours::kSilver.rgb();
-}
-
-QColor ToggleColour(bool on, const QColor& onColour) {
-    return on ? onColour : colours::kSilver;
-}
-
-ToggleGroup TriggerGroup() {
-    return {kTriggerBits, colours::kYellow};
-}
-ToggleGroup RangeGroup() {
-    return {kRangeBits, colours::kRed};
-}
-ToggleGroup VelocityGroup() {
-    return {kVelocityBits, colours::kBlue};
-}
-ToggleGroup PitchBendGroup() {
-    return {kPitchBendBits, colours::kGreen};
-}
-ToggleGroup CcGroup() {
-    return {kCcBits, colours::kLime};
-}
-
-std::uint8_t ComposeBits(std::span<const int> bits, std::span<const bool> on) {
-    unsigned byte = 0;
-    for (std::size_t i = 0; i < bits.size() && i < on.size(); ++i) {
-        if (on[i]) {
-            byte |= 1U << bits[i];
-        }
-    }
-    return static_cast<std::uint8_t>(byte);
-}
-
 std::optional<PlayModeLook> PlayModeLookFor(int state) {
     using namespace colours;
     switch (state) {
@@ -67,15 +23,22 @@ std::optional<PlayModeLook> PlayModeLookFor(int state) {
 }
 
 std::array<bool, 4> ShownCcSwitches(std::uint8_t modeByte, int shownState) {
-    auto cc = BitsOf<4>(modeByte, kCcBits);
-    if (shownState == kMono) {
-        cc[1] = cc[2] = cc[3] = true;
+    std::array<bool, 4> cc{};
+    for (const TogglePanelRow& row : TogglePanelRows()) {
+        if (row.byte == kModeByte) {
+            cc.at(static_cast<std::size_t>(row.ccOutput)) =
+                (shownState == kMono && row.ccOutput != 0) || IsBitSet(row, modeByte);
+        }
     }
     return cc;
 }
 
 std::uint8_t ComposeModeByte(std::span<const bool> cc, int state) {
-    return static_cast<std::uint8_t>(ComposeBits(kCcBits, cc) | PlayModeCode(state));
+    const std::uint8_t switches = ComposeToggleBits(kModeByte, [&](const TogglePanelRow& row) {
+        const auto output = static_cast<std::size_t>(row.ccOutput);
+        return output < cc.size() && cc[output];
+    });
+    return static_cast<std::uint8_t>(switches | PlayModeCode(state));
 }
 
 FirmwareLimits LimitsFor(bool pic18f2320) {

@@ -15,35 +15,11 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <algorithm>
 
 namespace zelton::editor {
 
 namespace {
-
-using controls::TTogglePanel;
-
-template <std::size_t N>
-void ShowBits(const std::array<TTogglePanel*, N>& panels, const ToggleGroup& group,
-              std::uint8_t byte) {
-    const auto on = BitsOf<N>(byte, group.bits);
-    for (std::size_t i = 0; i < N; ++i) {
-        panels[i]->SetColor(ToggleColour(on[i], group.onColour));
-    }
-}
-
-template <std::size_t N> std::array<bool, N> PanelsOn(const std::array<TTogglePanel*, N>& panels) {
-    std::array<bool, N> on{};
-    for (std::size_t i = 0; i < N; ++i) {
-        on[i] = IsOnColour(panels[i]->Color());
-    }
-    return on;
-}
-
-template <std::size_t N>
-std::uint8_t ComposeFrom(const std::array<TTogglePanel*, N>& panels, const ToggleGroup& group) {
-    const auto on = PanelsOn(panels);
-    return ComposeBits(group.bits, on);
-}
 
 void SelectController(QComboBox* list, std::uint8_t byte) {
     list->setCurrentIndex(ControllerItemForByte(byte)); // -1 (no selection) for 128..254
@@ -64,54 +40,66 @@ void TForm1::ShowPreset(int preset) {
     snpotlab12->SetState(byte(kTriggerThreshold));
     snpotlab3->SetState(byte(kClockDivider));
     snpotlab11->SetState(byte(kTriggerDuration));
-    ShowModulationByte(byte(kModulationByte));
-    ShowRangeByte(byte(kRangeByte));
-    ShowTriggerByte(byte(kTriggerByte));
+    ShowToggleByte(kModulationByte, byte(kModulationByte));
+    ShowToggleByte(kRangeByte, byte(kRangeByte));
+    ShowToggleByte(kTriggerByte, byte(kTriggerByte));
     ShowModeByte(byte(kModeByte));
     ComboBox1->setCurrentIndex(ClockPresetForDivider(snpotlab3->State()));
     snpotlab6->SetCaption(QString::fromStdString(NoteName(snpotlab6->State(), true)));
     snpotlab6->update();
 }
 
-void TForm1::ShowTriggerByte(std::uint8_t byte) {
-    ShowBits(std::array{Panel13, Panel14, Panel16, Panel19, Panel2}, TriggerGroup(), byte);
+controls::TTogglePanel* TForm1::TogglePanelOf(int number) const {
+    return findChild<controls::TTogglePanel*>(QStringLiteral("Panel") + QString::number(number));
 }
 
-void TForm1::ShowRangeByte(std::uint8_t byte) {
-    ShowBits(std::array{Panel20, Panel21, Panel22, Panel23}, RangeGroup(), byte);
-}
-
-void TForm1::ShowModulationByte(std::uint8_t byte) {
-    ShowBits(std::array{Panel25, Panel15, Panel27}, VelocityGroup(), byte);
-    ShowBits(std::array{Panel24, Panel6, Panel26}, PitchBendGroup(), byte);
+void TForm1::ShowToggleByte(ByteIndex byte, std::uint8_t value) {
+    for (const TogglePanelRow& row : TogglePanelRows()) {
+        if (row.byte == byte) {
+            TogglePanelOf(row.panel)->SetColor(ToggleColour(IsBitSet(row, value), row.onColour));
+        }
+    }
 }
 
 void TForm1::ShowModeByte(std::uint8_t byte) {
     // The label keeps the state within its present maximum, so what it shows is read back.
     snpotlab2->SetState(PlayModeState(byte));
     const auto cc = ShownCcSwitches(byte, snpotlab2->State());
-    for (std::size_t i = 0; i < 4; ++i) {
-        ccPanels[i]->SetColor(ToggleColour(cc[i], CcGroup().onColour));
+    for (const TogglePanelRow& row : TogglePanelRows()) {
+        if (row.byte == kModeByte) {
+            ccPanels.at(static_cast<std::size_t>(row.ccOutput))
+                ->SetColor(
+                    ToggleColour(cc.at(static_cast<std::size_t>(row.ccOutput)), row.onColour));
+        }
     }
     ShowPlayMode();
 }
 
+std::uint8_t TForm1::ComposedByte(ByteIndex byte) const {
+    if (byte == kModeByte) {
+        std::array<bool, 4> cc{};
+        std::ranges::transform(ccPanels, cc.begin(),
+                               [](const controls::TTogglePanel* panel) { return panel->IsOn(); });
+        return ComposeModeByte(cc, snpotlab2->State());
+    }
+    return ComposeToggleBits(
+        byte, [this](const TogglePanelRow& row) { return TogglePanelOf(row.panel)->IsOn(); });
+}
+
 std::uint8_t TForm1::GetTriggerByte() const {
-    return ComposeFrom(std::array{Panel13, Panel14, Panel16, Panel19, Panel2}, TriggerGroup());
+    return ComposedByte(kTriggerByte);
 }
 
 std::uint8_t TForm1::GetRangeByte() const {
-    return ComposeFrom(std::array{Panel20, Panel21, Panel22, Panel23}, RangeGroup());
+    return ComposedByte(kRangeByte);
 }
 
 std::uint8_t TForm1::GetModulationByte() const {
-    return static_cast<std::uint8_t>(
-        ComposeFrom(std::array{Panel25, Panel15, Panel27}, VelocityGroup()) |
-        ComposeFrom(std::array{Panel24, Panel6, Panel26}, PitchBendGroup()));
+    return ComposedByte(kModulationByte);
 }
 
 std::uint8_t TForm1::GetModeByte() const {
-    return ComposeModeByte(PanelsOn(ccPanels), snpotlab2->State());
+    return ComposedByte(kModeByte);
 }
 
 void TForm1::ShowPlayMode() {
@@ -132,7 +120,7 @@ void TForm1::ShowPlayMode() {
 
 void TForm1::UpdateCcEnable(int output) {
     const auto i = static_cast<std::size_t>(output);
-    const bool enabled = IsOnColour(ccPanels[i]->Color());
+    const bool enabled = ccPanels[i]->IsOn();
     cvLists[i]->setEnabled(enabled);
     gateLists[i]->setEnabled(enabled);
 }

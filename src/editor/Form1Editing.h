@@ -2,15 +2,15 @@
 // The editing operations behind the main window's handlers, built once with the window. Only the
 // Form1*.cpp files include this.
 
+#include "editor/MidiOutputPort.h"
 #include "editor/TForm1.h"
 #include "editor/WindowAdapters.h"
-#include "editor/files/ParameterFileCommands.h"
-#include "editor/sending/ChannelChange.h"
-#include "editor/sending/MessageSender.h"
-#include "editor/sending/MidiOutputPort.h"
-#include "editor/sending/PatchBay.h"
-#include "editor/sending/PresetEditor.h"
-#include "editor/sending/PresetTransfer.h"
+#include "editor/editing/ChannelChange.h"
+#include "editor/editing/MessageSender.h"
+#include "editor/editing/ParameterFileCommands.h"
+#include "editor/editing/PatchBay.h"
+#include "editor/editing/PresetEditor.h"
+#include "editor/editing/PresetTransfer.h"
 
 namespace zelton::editor {
 

@@ -5,7 +5,7 @@
 #include "controls/TogglePanel.h"
 #include "controls/Tsnpotlab.h"
 #include "editor/Form1Editing.h"
-#include "editor/sending/EditRules.h"
+#include "editor/editing/EditRules.h"
 #include "preset/ClockPresets.h"
 #include "preset/NoteName.h"
 #include "preset/PresetBytes.h"
@@ -106,89 +106,77 @@ void TForm1::snpotlab12Change() {
     editing_->editor.EditByte(kTriggerThreshold, snpotlab12->State());
 }
 
-std::uint8_t TForm1::ComposedByte(int byte) const {
-    switch (byte) {
-    case kModeByte:
-        return GetModeByte();
-    case kTriggerByte:
-        return GetTriggerByte();
-    case kModulationByte:
-        return GetModulationByte();
-    default:
-        return GetRangeByte();
-    }
-}
-
 // Toggle, compose the panel's byte from every panel of its group, write, send; a Cc panel then
 // enables or disables the lists of its output.
-void TForm1::TogglePanelClick(controls::TTogglePanel* panel, int number) {
-    const std::optional<TogglePanelEdit> edit = TogglePanelEditFor(number);
-    if (!edit) {
+void TForm1::TogglePanelClick(int number) {
+    const std::optional<TogglePanelRow> row = TogglePanelRowFor(number);
+    if (!row) {
         return;
     }
-    panel->SetColor(ToggledColour(panel->Color(), edit->onColour, edit->kind));
-    editing_->editor.EditByte(edit->byte, ComposedByte(edit->byte));
-    if (edit->ccOutput != kNoCcOutput) {
-        UpdateCcEnable(edit->ccOutput);
+    controls::TTogglePanel* panel = TogglePanelOf(number);
+    panel->SetColor(ToggledColour(panel->Color(), row->onColour, row->kind));
+    editing_->editor.EditByte(row->byte, ComposedByte(row->byte));
+    if (row->ccOutput != kNoCcOutput) {
+        UpdateCcEnable(row->ccOutput);
     }
 }
 
 void TForm1::Panel2Click() {
-    TogglePanelClick(Panel2, 2);
+    TogglePanelClick(2);
 }
 void TForm1::Panel6Click() {
-    TogglePanelClick(Panel6, 6);
+    TogglePanelClick(6);
 }
 void TForm1::Panel13Click() {
-    TogglePanelClick(Panel13, 13);
+    TogglePanelClick(13);
 }
 void TForm1::Panel14Click() {
-    TogglePanelClick(Panel14, 14);
+    TogglePanelClick(14);
 }
 void TForm1::Panel15Click() {
-    TogglePanelClick(Panel15, 15);
+    TogglePanelClick(15);
 }
 void TForm1::Panel16Click() {
-    TogglePanelClick(Panel16, 16);
+    TogglePanelClick(16);
 }
 void TForm1::Panel19Click() {
-    TogglePanelClick(Panel19, 19);
+    TogglePanelClick(19);
 }
 void TForm1::Panel20Click() {
-    TogglePanelClick(Panel20, 20);
+    TogglePanelClick(20);
 }
 void TForm1::Panel21Click() {
-    TogglePanelClick(Panel21, 21);
+    TogglePanelClick(21);
 }
 void TForm1::Panel22Click() {
-    TogglePanelClick(Panel22, 22);
+    TogglePanelClick(22);
 }
 void TForm1::Panel23Click() {
-    TogglePanelClick(Panel23, 23);
+    TogglePanelClick(23);
 }
 void TForm1::Panel24Click() {
-    TogglePanelClick(Panel24, 24);
+    TogglePanelClick(24);
 }
 void TForm1::Panel25Click() {
-    TogglePanelClick(Panel25, 25);
+    TogglePanelClick(25);
 }
 void TForm1::Panel26Click() {
-    TogglePanelClick(Panel26, 26);
+    TogglePanelClick(26);
 }
 void TForm1::Panel27Click() {
-    TogglePanelClick(Panel27, 27);
+    TogglePanelClick(27);
 }
 void TForm1::Panel28Click() {
-    TogglePanelClick(ccPanels[0], 28);
+    TogglePanelClick(28);
 }
 void TForm1::Panel29Click() {
-    TogglePanelClick(ccPanels[1], 29);
+    TogglePanelClick(29);
 }
 void TForm1::Panel30Click() {
-    TogglePanelClick(ccPanels[2], 30);
+    TogglePanelClick(30);
 }
 void TForm1::Panel31Click() {
-    TogglePanelClick(ccPanels[3], 31);
+    TogglePanelClick(31);
 }
 
 // Both firmware buttons: only the limits change; nothing is clamped, written or sent.

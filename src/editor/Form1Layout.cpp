@@ -1,5 +1,5 @@
-// The main window's controls, their places, looks and initial values, and the binding of every
-// handler. Positions are pixels inside the parent control.
+// The main window's controls, their places, looks and initial values (Form1Bindings.cpp binds
+// their handlers). Positions are pixels inside the parent control.
 
 #include "controls/ActivityLight.h"
 #include "controls/TogglePanel.h"
@@ -268,98 +268,94 @@ void TForm1::BuildMasterGroups(QWidget* content) {
     QGroupBox* master = MakeGroupBox(content, QStringLiteral("GroupBox19"),
                                      QStringLiteral("Master"), {4, 4, 109, 85});
     MakeLabel(master, QStringLiteral("Mode"), kRowLabelLeft, 23, 48);
-    snpotlab2 = MakeValueLabel(master, {QStringLiteral("snpotlab2"),
-                                        QStringLiteral("Panel7"),
-                                        {62, 21, 38, 16},
-                                        {36, 14},
-                                        windowText,
-                                        kGreen,
-                                        kLime,
-                                        QStringLiteral("Mono"),
-                                        0,
-                                        0,
-                                        4,
-                                        25,
-                                        hints::kPlayMode});
+    snpotlab2 = MakeValueLabel(master, {.name = QStringLiteral("snpotlab2"),
+                                        .frameName = QStringLiteral("Panel7"),
+                                        .frame = {62, 21, 38, 16},
+                                        .label = {36, 14},
+                                        .frameColour = windowText,
+                                        .background = kGreen,
+                                        .text = kLime,
+                                        .caption = QStringLiteral("Mono"),
+                                        .state = 0,
+                                        .min = 0,
+                                        .max = 4,
+                                        .cursorRange = 25,
+                                        .hint = hints::kPlayMode});
     Panel7 = master->findChild<QFrame*>(QStringLiteral("Panel7"));
     MakeLabel(master, QStringLiteral("Channel"), kRowLabelLeft, 43, 52);
-    snpotlab4 = MakeValueLabel(master, {QStringLiteral("snpotlab4"),
-                                        QStringLiteral("Panel11"),
-                                        {66, 41, 27, 16},
-                                        {25, 13},
-                                        kBlack,
-                                        kBlack,
-                                        kAqua,
-                                        QStringLiteral("1"),
-                                        1,
-                                        1,
-                                        16,
-                                        32,
-                                        hints::kChannel});
+    snpotlab4 = MakeValueLabel(master, {.name = QStringLiteral("snpotlab4"),
+                                        .frameName = QStringLiteral("Panel11"),
+                                        .frame = {66, 41, 27, 16},
+                                        .frameColour = kBlack,
+                                        .background = kBlack,
+                                        .text = kAqua,
+                                        .caption = QStringLiteral("1"),
+                                        .state = 1,
+                                        .min = 1,
+                                        .max = 16,
+                                        .cursorRange = 32,
+                                        .hint = hints::kChannel});
     MakeLabel(master, QStringLiteral("NoteRef"), kRowLabelLeft, 63, 48);
-    snpotlab6 = MakeValueLabel(master, {QStringLiteral("snpotlab6"),
-                                        QStringLiteral("Panel12"),
-                                        {62, 61, 37, 16},
-                                        {32, 13},
-                                        windowText,
-                                        kBlack,
-                                        kAqua,
-                                        QStringLiteral("12"),
-                                        12,
-                                        0,
-                                        127,
-                                        150,
-                                        hints::kNoteRef});
+    snpotlab6 = MakeValueLabel(master, {.name = QStringLiteral("snpotlab6"),
+                                        .frameName = QStringLiteral("Panel12"),
+                                        .frame = {62, 61, 37, 16},
+                                        .label = {32, 13},
+                                        .frameColour = windowText,
+                                        .background = kBlack,
+                                        .text = kAqua,
+                                        .caption = QStringLiteral("12"),
+                                        .state = 12,
+                                        .min = 0,
+                                        .max = 127,
+                                        .cursorRange = 150,
+                                        .hint = hints::kNoteRef});
 
     QGroupBox* clock = MakeGroupBox(content, QStringLiteral("GroupBox18"),
                                     QStringLiteral("MIDI Clock "), {116, 4, 109, 85});
     MakeLabel(clock, QStringLiteral("Divide by"), kRowLabelLeft, 23, 52);
-    snpotlab3 = MakeValueLabel(clock, {QStringLiteral("snpotlab3"),
-                                       QStringLiteral("Panel10"),
-                                       {66, 21, 27, 16},
-                                       {25, 13},
-                                       kBlack,
-                                       kBlack,
-                                       kAqua,
-                                       QStringLiteral("24"),
-                                       24,
-                                       0,
-                                       255,
-                                       96,
-                                       hints::kDivider});
+    snpotlab3 = MakeValueLabel(clock, {.name = QStringLiteral("snpotlab3"),
+                                       .frameName = QStringLiteral("Panel10"),
+                                       .frame = {66, 21, 27, 16},
+                                       .frameColour = kBlack,
+                                       .background = kBlack,
+                                       .text = kAqua,
+                                       .caption = QStringLiteral("24"),
+                                       .state = 24,
+                                       .min = 0,
+                                       .max = 255,
+                                       .cursorRange = 96,
+                                       .hint = hints::kDivider});
     ComboBox1 =
         MakeComboBox(clock, QStringLiteral("ComboBox1"), kRowLabelLeft, 46, 85, hints::kBpmPresets);
 
     QGroupBox* triggers = MakeGroupBox(content, QStringLiteral("GroupBox6"),
                                        QStringLiteral("Triggers"), {228, 5, 105, 84});
     MakeLabel(triggers, QStringLiteral("Duration"), kRowLabelLeft, 23, 52);
-    snpotlab11 = MakeValueLabel(triggers, {QStringLiteral("snpotlab11"),
-                                           QStringLiteral("Panel9"),
-                                           {66, 21, 27, 16},
-                                           {25, 13},
-                                           kBlack,
-                                           kBlack,
-                                           kAqua,
-                                           QStringLiteral("1"),
-                                           1,
-                                           1,
-                                           255,
-                                           96,
-                                           hints::kDuration});
+    snpotlab11 = MakeValueLabel(triggers, {.name = QStringLiteral("snpotlab11"),
+                                           .frameName = QStringLiteral("Panel9"),
+                                           .frame = {66, 21, 27, 16},
+                                           .frameColour = kBlack,
+                                           .background = kBlack,
+                                           .text = kAqua,
+                                           .caption = QStringLiteral("1"),
+                                           .state = 1,
+                                           .min = 1,
+                                           .max = 255,
+                                           .cursorRange = 96,
+                                           .hint = hints::kDuration});
     MakeLabel(triggers, QStringLiteral("Thresh."), kRowLabelLeft, 43, 52);
-    snpotlab12 = MakeValueLabel(triggers, {QStringLiteral("snpotlab12"),
-                                           QStringLiteral("Panel18"),
-                                           {66, 41, 27, 16},
-                                           {25, 13},
-                                           windowText,
-                                           kBlack,
-                                           kAqua,
-                                           QStringLiteral("12"),
-                                           12,
-                                           0,
-                                           255,
-                                           96,
-                                           hints::kThreshold});
+    snpotlab12 = MakeValueLabel(triggers, {.name = QStringLiteral("snpotlab12"),
+                                           .frameName = QStringLiteral("Panel18"),
+                                           .frame = {66, 41, 27, 16},
+                                           .frameColour = windowText,
+                                           .background = kBlack,
+                                           .text = kAqua,
+                                           .caption = QStringLiteral("12"),
+                                           .state = 12,
+                                           .min = 0,
+                                           .max = 255,
+                                           .cursorRange = 96,
+                                           .hint = hints::kThreshold});
     MakeLabel(triggers, QStringLiteral("Gate 5 "), kRowLabelLeft, 63, 52);
     Panel2 = MakeToggle(triggers, QStringLiteral("Panel2"), 73, 63, kSilver, hints::kGate5,
                         Bevel::LoweredInner);
@@ -389,26 +385,57 @@ void TForm1::BuildDacGroup(QWidget* content) {
                          QStringLiteral("MIDI CC assigned to CV") + QString::number(row));
         cvLists[r]->setMaxVisibleItems(kListDropDownCount);
     }
-    Panel24 = MakeToggle(dac, QStringLiteral("Panel24"), kPitchBendLeft, ToggleTop(1), kSilver,
-                         hints::kPitchBendCv1, Bevel::LoweredOuter);
-    Panel6 = MakeToggle(dac, QStringLiteral("Panel6"), kPitchBendLeft, ToggleTop(2), kSilver,
-                        QString(), Bevel::LoweredOuter);
-    Panel26 = MakeToggle(dac, QStringLiteral("Panel26"), kPitchBendLeft, ToggleTop(3), kSilver,
-                         hints::kPitchBendCv3, Bevel::LoweredInner);
-    Panel25 = MakeToggle(dac, QStringLiteral("Panel25"), kVelocityLeft, ToggleTop(1), kSilver,
-                         hints::kVelocityCv1, Bevel::LoweredInner);
-    Panel15 = MakeToggle(dac, QStringLiteral("Panel15"), kVelocityLeft, ToggleTop(2), kSilver,
-                         hints::kVelocityCv2, Bevel::LoweredInner);
-    Panel27 = MakeToggle(dac, QStringLiteral("Panel27"), kVelocityLeft, ToggleTop(3), kSilver,
-                         hints::kVelocityCv3, Bevel::LoweredInner);
-    Panel20 = MakeToggle(dac, QStringLiteral("Panel20"), kRangeLeft, ToggleTop(0), kSilver,
-                         QString(), Bevel::LoweredInner);
-    Panel21 = MakeToggle(dac, QStringLiteral("Panel21"), kRangeLeft, ToggleTop(1), kSilver,
-                         QString(), Bevel::LoweredInner);
-    Panel22 = MakeToggle(dac, QStringLiteral("Panel22"), kRangeLeft, ToggleTop(2), kSilver,
-                         QString(), Bevel::LoweredInner);
-    Panel23 = MakeToggle(dac, QStringLiteral("Panel23"), kRangeLeft, ToggleTop(3), kSilver,
-                         QString(), Bevel::LoweredInner);
+    // The pitch-bend, velocity and 5 V columns; CV0 has neither pitch bend nor velocity.
+    struct Toggle {
+        TTogglePanel* TForm1::*member;
+        const char* name;
+        int left;
+        int row;
+        QString hint = {};
+        Bevel bevel = Bevel::LoweredInner;
+    };
+    const Toggle toggles[] = {
+        {.member = &TForm1::Panel24,
+         .name = "Panel24",
+         .left = kPitchBendLeft,
+         .row = 1,
+         .hint = hints::kPitchBendCv1,
+         .bevel = Bevel::LoweredOuter},
+        {.member = &TForm1::Panel6,
+         .name = "Panel6",
+         .left = kPitchBendLeft,
+         .row = 2,
+         .bevel = Bevel::LoweredOuter},
+        {.member = &TForm1::Panel26,
+         .name = "Panel26",
+         .left = kPitchBendLeft,
+         .row = 3,
+         .hint = hints::kPitchBendCv3},
+        {.member = &TForm1::Panel25,
+         .name = "Panel25",
+         .left = kVelocityLeft,
+         .row = 1,
+         .hint = hints::kVelocityCv1},
+        {.member = &TForm1::Panel15,
+         .name = "Panel15",
+         .left = kVelocityLeft,
+         .row = 2,
+         .hint = hints::kVelocityCv2},
+        {.member = &TForm1::Panel27,
+         .name = "Panel27",
+         .left = kVelocityLeft,
+         .row = 3,
+         .hint = hints::kVelocityCv3},
+        {.member = &TForm1::Panel20, .name = "Panel20", .left = kRangeLeft, .row = 0},
+        {.member = &TForm1::Panel21, .name = "Panel21", .left = kRangeLeft, .row = 1},
+        {.member = &TForm1::Panel22, .name = "Panel22", .left = kRangeLeft, .row = 2},
+        {.member = &TForm1::Panel23, .name = "Panel23", .left = kRangeLeft, .row = 3},
+    };
+    for (const Toggle& toggle : toggles) {
+        this->*toggle.member =
+            MakeToggle(dac, QString::fromLatin1(toggle.name), toggle.left, ToggleTop(toggle.row),
+                       kSilver, toggle.hint, toggle.bevel);
+    }
 }
 
 void TForm1::BuildGateGroup(QWidget* content) {
@@ -458,19 +485,18 @@ void TForm1::BuildMidiPage(QWidget* page) {
     QGroupBox* patchBay = MakeGroupBox(panel4, QStringLiteral("GroupBox2"),
                                        QStringLiteral("KTZ2 Control"), {336, 1, 129, 112});
     MakeLabel(patchBay, QStringLiteral("Input"), 10, 27, 36);
-    snpotlab1 = MakeValueLabel(patchBay, {QStringLiteral("snpotlab1"),
-                                          QStringLiteral("Panel5"),
-                                          {50, 25, 27, 16},
-                                          {25, 13},
-                                          kBlack,
-                                          kBlack,
-                                          kAqua,
-                                          QStringLiteral("2"),
-                                          2,
-                                          0,
-                                          7,
-                                          80,
-                                          hints::kInputSelector});
+    snpotlab1 = MakeValueLabel(patchBay, {.name = QStringLiteral("snpotlab1"),
+                                          .frameName = QStringLiteral("Panel5"),
+                                          .frame = {50, 25, 27, 16},
+                                          .frameColour = kBlack,
+                                          .background = kBlack,
+                                          .text = kAqua,
+                                          .caption = QStringLiteral("2"),
+                                          .state = 2,
+                                          .min = 0,
+                                          .max = 7,
+                                          .cursorRange = 80,
+                                          .hint = hints::kInputSelector});
     SpeedButton5 = new TSpeedButton(patchBay, QStringLiteral("SpeedButton5"), 92, 21);
     SetPicture(SpeedButton5, pictures::kMidiSocket, kToolbarPictureSize, devicePixelRatioF());
     SpeedButton5->SetTransparent(false);
@@ -520,80 +546,6 @@ void TForm1::BuildAboutPage(QWidget* page) {
     p.setColor(QPalette::WindowText, kAqua);
     credit->setPalette(p);
     credit->setAutoFillBackground(true);
-}
-
-void TForm1::BindHandlers() {
-    auto click = [this](QAbstractButton* button, void (TForm1::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this,
-                Guarded([this, handler] { (this->*handler)(); }));
-    };
-    // activated: a choice of the user; selecting an entry from code raises nothing.
-    auto choose = [this](QComboBox* list, void (TForm1::*handler)()) {
-        connect(list, &QComboBox::activated, this,
-                Guarded([this, handler] { (this->*handler)(); }));
-    };
-    auto change = [this](Tsnpotlab* label, void (TForm1::*handler)()) {
-        label->OnChange = Guarded([this, handler] { (this->*handler)(); });
-    };
-    auto toggle = [this](TTogglePanel* panel, void (TForm1::*handler)()) {
-        panel->OnClick = Guarded([this, handler] { (this->*handler)(); });
-    };
-
-    click(SpeedButton8, &TForm1::SpeedButton8Click);
-    click(SpeedButton17, &TForm1::SpeedButton17Click);
-    click(SpeedButton1, &TForm1::SpeedButton1Click);
-    click(SpeedButton10, &TForm1::SpeedButton10Click);
-    click(SpeedButton12, &TForm1::SpeedButton12Click);
-    click(spdPar[0], &TForm1::spdPar1Click);
-    click(spdPar[1], &TForm1::spdPar2Click);
-    click(spdPar[2], &TForm1::spdPar3Click);
-    click(spdPar[3], &TForm1::spdPar4Click);
-    click(SpeedButton5, &TForm1::SpeedButton5Click);
-    click(CheckBox1, &TForm1::CheckBox1Click);
-    click(RadioButton1, &TForm1::RadioButton1Click);
-    click(RadioButton2, &TForm1::RadioButton1Click);
-
-    choose(cmbInput, &TForm1::cmbInputChange);
-    choose(cmbOutput, &TForm1::cmbOutputChange);
-    choose(ComboBox1, &TForm1::ComboBox1Change);
-    constexpr std::array<void (TForm1::*)(), 4> kCvHandlers = {
-        &TForm1::ComboBox2Change, &TForm1::ComboBox3Change, &TForm1::ComboBox4Change,
-        &TForm1::ComboBox5Change};
-    constexpr std::array<void (TForm1::*)(), 4> kGateHandlers = {
-        &TForm1::ComboBox6Change, &TForm1::ComboBox7Change, &TForm1::ComboBox8Change,
-        &TForm1::ComboBox9Change};
-    for (std::size_t i = 0; i < 4; ++i) {
-        choose(cvLists[i], kCvHandlers[i]);
-        choose(gateLists[i], kGateHandlers[i]);
-    }
-
-    change(snpotlab1, &TForm1::snpotlab1Change);
-    change(snpotlab2, &TForm1::snpotlab2Change);
-    change(snpotlab3, &TForm1::snpotlab3Change);
-    change(snpotlab4, &TForm1::snpotlab4Change);
-    change(snpotlab6, &TForm1::snpotlab6Change);
-    change(snpotlab11, &TForm1::snpotlab11Change);
-    change(snpotlab12, &TForm1::snpotlab12Change);
-
-    toggle(Panel2, &TForm1::Panel2Click);
-    toggle(Panel6, &TForm1::Panel6Click);
-    toggle(Panel13, &TForm1::Panel13Click);
-    toggle(Panel14, &TForm1::Panel14Click);
-    toggle(Panel15, &TForm1::Panel15Click);
-    toggle(Panel16, &TForm1::Panel16Click);
-    toggle(Panel19, &TForm1::Panel19Click);
-    toggle(Panel20, &TForm1::Panel20Click);
-    toggle(Panel21, &TForm1::Panel21Click);
-    toggle(Panel22, &TForm1::Panel22Click);
-    toggle(Panel23, &TForm1::Panel23Click);
-    toggle(Panel24, &TForm1::Panel24Click);
-    toggle(Panel25, &TForm1::Panel25Click);
-    toggle(Panel26, &TForm1::Panel26Click);
-    toggle(Panel27, &TForm1::Panel27Click);
-    toggle(ccPanels[0], &TForm1::Panel28Click);
-    toggle(ccPanels[1], &TForm1::Panel29Click);
-    toggle(ccPanels[2], &TForm1::Panel30Click);
-    toggle(ccPanels[3], &TForm1::Panel31Click);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

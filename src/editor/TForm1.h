@@ -2,10 +2,10 @@
 // The main window: the three pages of controls, the two MIDI ports it owns, its start-up and
 // shut-down, the showing of a preset and one handler per control event.
 //
-// The members are split over files by concern: Form1Layout.cpp (controls and bindings),
-// Form1Startup.cpp (start, close, devices and ports), Form1Settings.cpp (remembered settings),
-// Form1Display.cpp (showing a preset), Form1Sending.cpp (messages and bulk send),
-// Form1Edits.cpp (edits on the Config page), Form1PatchBay.cpp (channel dialog, patch bay),
+// The members are split over files by concern: Form1Layout.cpp (controls), Form1Bindings.cpp
+// (their handlers), Form1Startup.cpp (start, close, devices and ports), Form1Settings.cpp
+// (remembered settings), Form1Display.cpp (showing a preset), Form1Sending.cpp (messages and bulk
+// send), Form1Edits.cpp (edits on the Config page), Form1PatchBay.cpp (channel dialog, patch bay),
 // Form1Files.cpp (parameter files), Form1Learning.cpp (the MIDI input: learning settings from it
 // and its activity light).
 
@@ -13,6 +13,7 @@
 #include "editor/PresetFileLocation.h"
 #include "midi/MidiInput.h"
 #include "midi/MidiOutput.h"
+#include "preset/PresetBytes.h"
 
 #include <QFont>
 #include <QWidget>
@@ -54,7 +55,7 @@ inline const QString kNoOutputDevice = QStringLiteral("No MIDI Output Device");
 inline const QString kVersion = QStringLiteral("v3.04");
 } // namespace texts
 
-// Titles and filter lists of the parameter file dialogs, as the platform dialog takes them.
+// Where the layout puts the window and the size of its client area.
 inline constexpr QPoint kLayoutPosition{71, 108};
 inline constexpr QSize kClientSize{477, 278};
 inline constexpr std::uint16_t kInputSysexBufferSize = 4096;
@@ -123,10 +124,12 @@ public:
 
     // Showing a preset.
     void ShowPreset(int preset);
-    void ShowTriggerByte(std::uint8_t byte);
-    void ShowRangeByte(std::uint8_t byte);
-    void ShowModulationByte(std::uint8_t byte);
+    // The panels of a bit-field byte, by number (Panel13 -> 13), showing the value.
+    [[nodiscard]] controls::TTogglePanel* TogglePanelOf(int number) const;
+    void ShowToggleByte(ByteIndex byte, std::uint8_t value);
     void ShowModeByte(std::uint8_t byte);
+    // A bit-field byte as the panels (and for byte 13 the play-mode label) show it.
+    [[nodiscard]] std::uint8_t ComposedByte(ByteIndex byte) const;
     [[nodiscard]] std::uint8_t GetTriggerByte() const;
     [[nodiscard]] std::uint8_t GetRangeByte() const;
     [[nodiscard]] std::uint8_t GetModulationByte() const;
@@ -210,8 +213,7 @@ private:
     void BuildEditing();
     void BuildLearning();
     void ControllerListChange(QComboBox* list, int byte);
-    void TogglePanelClick(controls::TTogglePanel* panel, int number);
-    [[nodiscard]] std::uint8_t ComposedByte(int byte) const;
+    void TogglePanelClick(int number);
     void RecallPreset(int preset);
     void LoadPresetFile();
     void SavePresetFile();

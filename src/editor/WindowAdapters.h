@@ -2,10 +2,10 @@
 // The editing operations see the progress window, the channel dialog and the file dialogs through
 // small interfaces; these adapters put the real windows behind them.
 
-#include "editor/files/FileDialogs.h"
-#include "editor/files/QtFileDialogs.h"
-#include "editor/sending/ChannelChange.h"
-#include "editor/sending/PresetTransfer.h"
+#include "editor/editing/ChannelChange.h"
+#include "editor/editing/FileDialogs.h"
+#include "editor/editing/PresetTransfer.h"
+#include "editor/editing/QtFileDialogs.h"
 
 #include <functional>
 

@@ -7,42 +7,6 @@
 namespace zelton::editor {
 namespace {
 
-TEST(DisplayRules, SilverIsOffAndEveryOtherColourIsOn) {
-    EXPECT_FALSE(IsOnColour(QColor(192, 192, 192)));
-    for (const QColor& c : {QColor(0, 255, 0), QColor(212, 208, 200), QColor(240, 240, 240),
-                            QColor(192, 192, 193), QColor(0, 0, 0)}) {
-        EXPECT_TRUE(IsOnColour(c)) << c.name().toStdString();
-    }
-    EXPECT_EQ(ToggleColour(true, colours::kRed), colours::kRed);
-    EXPECT_EQ(ToggleColour(false, colours::kRed), colours::kSilver);
-}
-
-struct GroupCase {
-    const char* name;
-    ToggleGroup group;
-    std::uint8_t usedBits;
-    QColor onColour;
-};
-
-TEST(DisplayRules, EveryByteComposesBackFromItsPanelsWithOnlyItsOwnBits) {
-    const GroupCase groups[] = {
-        {"trigger", TriggerGroup(), 0x1F, QColor(255, 255, 0)},
-        {"range", RangeGroup(), 0x0F, QColor(255, 0, 0)},
-        {"velocity", VelocityGroup(), 0x0E, QColor(0, 0, 255)},
-        {"pitch bend", PitchBendGroup(), 0xE0, QColor(0, 128, 0)},
-        {"cc", CcGroup(), 0x0F, QColor(0, 255, 0)},
-    };
-    for (const GroupCase& g : groups) {
-        EXPECT_EQ(g.group.onColour, g.onColour) << g.name;
-        for (int byte = 0; byte < 256; ++byte) {
-            const auto on = BitsOf<5>(static_cast<std::uint8_t>(byte), g.group.bits);
-            const std::uint8_t composed =
-                ComposeBits(g.group.bits, std::span<const bool>(on.data(), g.group.bits.size()));
-            ASSERT_EQ(composed, byte & g.usedBits) << g.name << " byte " << byte;
-        }
-    }
-}
-
 TEST(DisplayRules, PlayModeLooks) {
     struct Case {
         int state;

@@ -42,21 +42,15 @@ protected:
     // Every message the output device saw, once the service has handled what it was given.
     [[nodiscard]] std::vector<Bytes> WireOf(int outputDevice);
 
-    // The controls of the MIDI-free layers carry no meta-object of their own, so qobject_cast
-    // cannot tell them apart from any widget: the type is checked with dynamic_cast.
+    // The control of that kind and layout name (every control class has its meta-object).
     template <class T> T* Find(const char* name) const {
-        T* child = dynamic_cast<T*>(form_->findChild<QWidget*>(QString::fromLatin1(name)));
+        T* child = form_->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(child, nullptr) << "no control of that kind named " << name;
         return child;
     }
     template <class T> std::vector<T*> All() const {
-        std::vector<T*> found;
-        for (QWidget* widget : form_->findChildren<QWidget*>()) {
-            if (auto* child = dynamic_cast<T*>(widget)) {
-                found.push_back(child);
-            }
-        }
-        return found;
+        const QList<T*> found = form_->findChildren<T*>();
+        return {found.begin(), found.end()};
     }
 
     [[nodiscard]] TForm1& Form() const { return *form_; }

@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <map>
+#include <set>
 
 namespace zelton::editor::test {
 namespace {
@@ -142,114 +143,87 @@ TEST_F(LayoutTest, HiddenToolbarButtonsNeverShowNorAct) {
 }
 
 TEST_F(LayoutTest, ValueLabelsStartWithTheLayoutValues) {
+    // Unless stated the frame is 27 x 16, the label 25 x 13, black on black with aqua text.
     struct Case {
         const char* name;
         const char* frame;
-        QSize frameSize;
-        QSize labelSize;
-        QColor frameColour;
-        QColor background;
-        QColor text;
+        QSize frameSize = {27, 16};
+        QSize labelSize = {25, 13};
+        bool windowTextFrame = false; // the frame in the window-text colour instead of black
+        QColor background = QColor(0, 0, 0);
+        QColor text = QColor(0, 255, 255);
         const char* caption;
         int state, min, max, cursorRange;
         const char* hint;
     };
-    const QColor black(0, 0, 0);
-    const QColor aqua(0, 255, 255);
-    const QColor windowText = Form().palette().color(QPalette::WindowText);
     const Case cases[] = {
-        {"snpotlab2",
-         "Panel7",
-         {38, 16},
-         {36, 14},
-         windowText,
-         QColor(0, 128, 0),
-         QColor(0, 255, 0),
-         "Mono",
-         0,
-         0,
-         4,
-         25,
-         "Play  Mode"},
-        {"snpotlab4",
-         "Panel11",
-         {27, 16},
-         {25, 13},
-         black,
-         black,
-         aqua,
-         "1",
-         1,
-         1,
-         16,
-         32,
-         "MIDI Channel"},
-        {"snpotlab6",
-         "Panel12",
-         {37, 16},
-         {32, 13},
-         windowText,
-         black,
-         aqua,
-         "12",
-         12,
-         0,
-         127,
-         150,
-         "Lowest MIDI Note"},
-        {"snpotlab3",
-         "Panel10",
-         {27, 16},
-         {25, 13},
-         black,
-         black,
-         aqua,
-         "24",
-         24,
-         0,
-         255,
-         96,
-         "MIDI Clock Divider"},
-        {"snpotlab11",
-         "Panel9",
-         {27, 16},
-         {25, 13},
-         black,
-         black,
-         aqua,
-         "1",
-         1,
-         1,
-         255,
-         96,
-         "Trigger Pulse Time"},
-        {"snpotlab12",
-         "Panel18",
-         {27, 16},
-         {25, 13},
-         windowText,
-         black,
-         aqua,
-         "12",
-         12,
-         0,
-         255,
-         96,
-         "Value to reach to fire the Trigger"},
-        {"snpotlab1",
-         "Panel5",
-         {27, 16},
-         {25, 13},
-         black,
-         black,
-         aqua,
-         "2",
-         2,
-         0,
-         7,
-         80,
-         "MIDI Input Selector"},
+        {.name = "snpotlab2",
+         .frame = "Panel7",
+         .frameSize = {38, 16},
+         .labelSize = {36, 14},
+         .windowTextFrame = true,
+         .background = QColor(0, 128, 0),
+         .text = QColor(0, 255, 0),
+         .caption = "Mono",
+         .state = 0,
+         .min = 0,
+         .max = 4,
+         .cursorRange = 25,
+         .hint = "Play  Mode"},
+        {.name = "snpotlab4",
+         .frame = "Panel11",
+         .caption = "1",
+         .state = 1,
+         .min = 1,
+         .max = 16,
+         .cursorRange = 32,
+         .hint = "MIDI Channel"},
+        {.name = "snpotlab6",
+         .frame = "Panel12",
+         .frameSize = {37, 16},
+         .labelSize = {32, 13},
+         .windowTextFrame = true,
+         .caption = "12",
+         .state = 12,
+         .min = 0,
+         .max = 127,
+         .cursorRange = 150,
+         .hint = "Lowest MIDI Note"},
+        {.name = "snpotlab3",
+         .frame = "Panel10",
+         .caption = "24",
+         .state = 24,
+         .min = 0,
+         .max = 255,
+         .cursorRange = 96,
+         .hint = "MIDI Clock Divider"},
+        {.name = "snpotlab11",
+         .frame = "Panel9",
+         .caption = "1",
+         .state = 1,
+         .min = 1,
+         .max = 255,
+         .cursorRange = 96,
+         .hint = "Trigger Pulse Time"},
+        {.name = "snpotlab12",
+         .frame = "Panel18",
+         .windowTextFrame = true,
+         .caption = "12",
+         .state = 12,
+         .min = 0,
+         .max = 255,
+         .cursorRange = 96,
+         .hint = "Value to reach to fire the Trigger"},
+        {.name = "snpotlab1",
+         .frame = "Panel5",
+         .caption = "2",
+         .state = 2,
+         .min = 0,
+         .max = 7,
+         .cursorRange = 80,
+         .hint = "MIDI Input Selector"},
     };
+    const QColor windowText = Form().palette().color(QPalette::WindowText);
     for (const Case& c : cases) {
         const auto* label = Find<Tsnpotlab>(c.name);
         ASSERT_NE(label, nullptr);
@@ -257,7 +231,9 @@ TEST_F(LayoutTest, ValueLabelsStartWithTheLayoutValues) {
         ASSERT_NE(frame, nullptr) << c.name;
         EXPECT_EQ(frame->objectName(), QString::fromLatin1(c.frame)) << c.name;
         EXPECT_EQ(frame->size(), c.frameSize) << c.name;
-        EXPECT_EQ(frame->palette().color(QPalette::Window), c.frameColour) << c.name;
+        EXPECT_EQ(frame->palette().color(QPalette::Window),
+                  c.windowTextFrame ? windowText : QColor(0, 0, 0))
+            << c.name;
         EXPECT_EQ(label->geometry(), QRect(QPoint(1, 1), c.labelSize)) << c.name;
         EXPECT_EQ(label->Color(), c.background) << c.name;
         EXPECT_EQ(label->TextColor(), c.text) << c.name;
@@ -271,6 +247,74 @@ TEST_F(LayoutTest, ValueLabelsStartWithTheLayoutValues) {
         EXPECT_EQ(label->Mouvement(), controls::posVertical) << c.name;
         EXPECT_EQ(label->Alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter) << c.name;
         EXPECT_EQ(label->toolTip(), QString::fromLatin1(c.hint)) << c.name;
+    }
+}
+
+// What holds for any sound arrangement, whatever the pixel positions left to the layout: each
+// control lies wholly inside its parent, and no two controls side by side in one parent overlap.
+TEST_F(LayoutTest, EveryControlLiesInsideItsParentAndNoneOverlap) {
+    const auto describe = [](const QWidget* widget) {
+        const QString name = widget->objectName();
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        return (name.isEmpty() && label != nullptr
+                    ? QStringLiteral("label \"%1\"").arg(label->text())
+                    : name)
+            .toStdString();
+    };
+    // A control's own parts (a list's edit field, a button's picture) are the toolkit's; the
+    // walk stops at the controls the layout places.
+    const auto isControl = [](const QWidget* widget) {
+        return qobject_cast<const QComboBox*>(widget) != nullptr ||
+               qobject_cast<const QAbstractButton*>(widget) != nullptr ||
+               qobject_cast<const Tsnpotlab*>(widget) != nullptr ||
+               qobject_cast<const TTogglePanel*>(widget) != nullptr;
+    };
+    const auto place = [](const QRect& r) {
+        return QStringLiteral(" (%1, %2) %3 x %4")
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .toStdString();
+    };
+    std::set<QString> reached;
+    std::vector<const QWidget*> parents;
+    auto* pages = Find<TPageControl>("PageControl1");
+    for (int i = 0; i < 3; ++i) {
+        parents.push_back(pages->Page(i));
+    }
+    while (!parents.empty()) {
+        const QWidget* parent = parents.back();
+        parents.pop_back();
+        std::vector<const QWidget*> shown;
+        for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow()) {
+                continue;
+            }
+            reached.insert(child->objectName());
+            EXPECT_TRUE(parent->rect().contains(child->geometry()))
+                << describe(child) << place(child->geometry()) << " leaves " << describe(parent)
+                << place(parent->rect());
+            if (!child->isHidden()) {
+                shown.push_back(child);
+            }
+            if (!isControl(child)) {
+                parents.push_back(child);
+            }
+        }
+        for (std::size_t a = 0; a < shown.size(); ++a) {
+            for (std::size_t b = a + 1; b < shown.size(); ++b) {
+                EXPECT_FALSE(shown[a]->geometry().intersects(shown[b]->geometry()))
+                    << describe(shown[a]) << place(shown[a]->geometry()) << " overlaps "
+                    << describe(shown[b]) << place(shown[b]->geometry()) << " in "
+                    << describe(parent);
+            }
+        }
+    }
+    // The walk went down to the controls of all three pages.
+    for (const char* name :
+         {"Panel19", "Panel23", "snpotlab2", "RadioButton2", "Image2", "Label2"}) {
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(name))) << name;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "editor/sending/ChannelChange.h"
+#include "editor/editing/ChannelChange.h"
 
 #include "RecordingPort.h"
 #include "preset/TsnParam.h"

@@ -2,11 +2,11 @@
 // device sees, the pacing of a bulk send, a failing device, and the release of every long-message
 // copy after a long drag.
 #include "EventLog.h"
-#include "editor/sending/ChannelChange.h"
-#include "editor/sending/MidiOutputPort.h"
-#include "editor/sending/PatchBay.h"
-#include "editor/sending/PresetEditor.h"
-#include "editor/sending/PresetTransfer.h"
+#include "editor/MidiOutputPort.h"
+#include "editor/editing/ChannelChange.h"
+#include "editor/editing/PatchBay.h"
+#include "editor/editing/PresetEditor.h"
+#include "editor/editing/PresetTransfer.h"
 #include "midi/MidiOutput.h"
 #include "midi/virtual/VirtualMidiService.h"
 #include "preset/ClockPresets.h"

@@ -3,7 +3,7 @@
 // display calls. Tests compare it with the expected sequence.
 
 #include "RecordingPort.h"
-#include "editor/sending/PresetTransfer.h"
+#include "editor/editing/PresetTransfer.h"
 
 #include <string>
 #include <vector>

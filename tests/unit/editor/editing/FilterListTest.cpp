@@ -1,6 +1,6 @@
-#include "editor/files/FilterList.h"
+#include "editor/editing/FilterList.h"
 
-#include "editor/files/ParameterFileCommands.h"
+#include "editor/editing/ParameterFileCommands.h"
 
 #include <gtest/gtest.h>
 

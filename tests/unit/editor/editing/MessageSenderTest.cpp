@@ -1,4 +1,4 @@
-#include "editor/sending/MessageSender.h"
+#include "editor/editing/MessageSender.h"
 
 #include "RecordingPort.h"
 

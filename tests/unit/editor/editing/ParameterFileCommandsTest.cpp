@@ -1,4 +1,4 @@
-#include "editor/files/ParameterFileCommands.h"
+#include "editor/editing/ParameterFileCommands.h"
 
 #include "ChildProcess.h"
 #include "TempDirectory.h"

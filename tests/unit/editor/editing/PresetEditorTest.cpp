@@ -1,7 +1,7 @@
-#include "editor/sending/PresetEditor.h"
+#include "editor/editing/PresetEditor.h"
 
 #include "RecordingPort.h"
-#include "editor/sending/EditRules.h"
+#include "editor/editing/EditRules.h"
 #include "preset/ClockPresets.h"
 #include "preset/TsnParam.h"
 

@@ -1,4 +1,4 @@
-#include "editor/sending/PresetTransfer.h"
+#include "editor/editing/PresetTransfer.h"
 
 #include "EventLog.h"
 #include "RecordingPort.h"

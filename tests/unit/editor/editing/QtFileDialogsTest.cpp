@@ -1,7 +1,7 @@
-#include "editor/files/QtFileDialogs.h"
+#include "editor/editing/QtFileDialogs.h"
 
 #include "TempDirectory.h"
-#include "editor/files/ParameterFileCommands.h"
+#include "editor/editing/ParameterFileCommands.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 // An output port for the editing tests: records every message with the time it was handed over,
 // and can refuse one message the way a port whose device went away does.
 
-#include "editor/sending/OutputPort.h"
+#include "editor/editing/OutputPort.h"
 #include "midi/MidiErrors.h"
 #include "protocol/Pacing.h"
 

@@ -11,7 +11,7 @@
 #include "editor/SpeedButton.h"
 #include "editor/TForm10.h"
 #include "editor/TForm2.h"
-#include "editor/files/FileDialogs.h"
+#include "editor/editing/FileDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

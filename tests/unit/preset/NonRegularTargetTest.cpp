@@ -44,13 +44,13 @@ std::string MakeSocket(const fs::path& dir) {
     return bound ? "socket" : "";
 }
 
-struct SpecialTarget {
+struct NonRegularTarget {
     const char* name;
     MakeNode make;
     int links; // symbolic links between the saved name and the node
 };
 
-class SpecialTargetTest : public testing::TestWithParam<SpecialTarget> {
+class NonRegularTargetTest : public testing::TestWithParam<NonRegularTarget> {
 protected:
     test::TempDirectory dir_;
 };
@@ -60,7 +60,7 @@ mode_t KindOf(const fs::path& path) {
     return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
-TEST_P(SpecialTargetTest, SaveFailsAndLeavesTheNodeAndTheLinksAsTheyWere) {
+TEST_P(NonRegularTargetTest, SaveFailsAndLeavesTheNodeAndTheLinksAsTheyWere) {
     const std::string node = GetParam().make(dir_.path());
     if (node.empty())
         GTEST_SKIP() << "this process cannot make a " << GetParam().name;
@@ -92,14 +92,14 @@ TEST_P(SpecialTargetTest, SaveFailsAndLeavesTheNodeAndTheLinksAsTheyWere) {
     EXPECT_EQ(test::DirectoryEntries(dir_.path()), before) << "something was left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Nodes, SpecialTargetTest,
-                         testing::Values(SpecialTarget{"Fifo", MakeFifo, 0},
-                                         SpecialTarget{"LinkToFifo", MakeFifo, 1},
-                                         SpecialTarget{"LinkToLinkToFifo", MakeFifo, 2},
-                                         SpecialTarget{"Device", MakeDevice, 0},
-                                         SpecialTarget{"LinkToDevice", MakeDevice, 1},
-                                         SpecialTarget{"Socket", MakeSocket, 0},
-                                         SpecialTarget{"LinkToSocket", MakeSocket, 1}),
+INSTANTIATE_TEST_SUITE_P(Nodes, NonRegularTargetTest,
+                         testing::Values(NonRegularTarget{"Fifo", MakeFifo, 0},
+                                         NonRegularTarget{"LinkToFifo", MakeFifo, 1},
+                                         NonRegularTarget{"LinkToLinkToFifo", MakeFifo, 2},
+                                         NonRegularTarget{"Device", MakeDevice, 0},
+                                         NonRegularTarget{"LinkToDevice", MakeDevice, 1},
+                                         NonRegularTarget{"Socket", MakeSocket, 0},
+                                         NonRegularTarget{"LinkToSocket", MakeSocket, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SymbolicLinkChain, ASaveGoesThroughEveryLinkToTheRegularFileAndKeepsTheLinks) {

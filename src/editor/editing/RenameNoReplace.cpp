@@ -1,4 +1,4 @@
-#include "editor/files/RenameNoReplace.h"
+#include "editor/editing/RenameNoReplace.h"
 
 #include <cerrno>
 #include <cstdio>

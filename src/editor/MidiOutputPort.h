@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/sending/OutputPort.h"
+#include "editor/editing/OutputPort.h"
 #include "midi/MidiOutput.h"
 
 namespace zelton::editor {

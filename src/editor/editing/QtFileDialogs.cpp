@@ -1,6 +1,6 @@
-#include "editor/files/QtFileDialogs.h"
+#include "editor/editing/QtFileDialogs.h"
 
-#include "editor/files/FilterList.h"
+#include "editor/editing/FilterList.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "editor/sending/PatchBay.h"
+#include "editor/editing/PatchBay.h"
 
 #include "protocol/PatchBayMessage.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/sending/MessageSender.h"
-#include "editor/sending/WindowReadings.h"
+#include "editor/editing/MessageSender.h"
+#include "editor/editing/WindowReadings.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/sending/OutputPort.h"
+#include "editor/editing/OutputPort.h"
 #include "protocol/ShortMessage.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/sending/MessageSender.h"
+#include "editor/editing/MessageSender.h"
 
 namespace zelton::editor {
 

@@ -1,4 +1,4 @@
-#include "editor/sending/PresetEditor.h"
+#include "editor/editing/PresetEditor.h"
 
 #include "preset/PresetBytes.h"
 #include "preset/TsnParam.h"

@@ -1,7 +1,7 @@
-#include "editor/files/ParameterFileCommands.h"
+#include "editor/editing/ParameterFileCommands.h"
 
-#include "editor/files/ParameterFileName.h"
-#include "editor/files/RenameNoReplace.h"
+#include "editor/editing/ParameterFileName.h"
+#include "editor/editing/RenameNoReplace.h"
 #include "preset/PresetFile.h"
 #include "preset/TsnParam.h"
 

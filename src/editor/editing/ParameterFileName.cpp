@@ -1,4 +1,4 @@
-#include "editor/files/ParameterFileName.h"
+#include "editor/editing/ParameterFileName.h"
 
 namespace zelton::editor {
 

@@ -1,4 +1,4 @@
-#include "editor/files/FilterList.h"
+#include "editor/editing/FilterList.h"
 
 namespace zelton::editor {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/files/FileDialogs.h"
+#include "editor/editing/FileDialogs.h"
 
 #include <QStringList>
 
