@@ -2,6 +2,7 @@
 
 #include "editor/CommandLine.h"
 #include "editor/EditorApplication.h"
+#include "editor/FirstPaint.h"
 #include "editor/MessagePresenter.h"
 #include "editor/Pictures.h"
 #include "editor/PresetFileLock.h"
@@ -32,13 +33,25 @@ std::unique_ptr<TsnParam> CreatePresetStore() noexcept {
     }
 }
 
+namespace {
+
+// Drawing the icon at every size costs more than a frame, so the main window gets it just after
+// its first paint; a box that ends the program before there is one gets it at once.
+void ShowApplicationIcon() {
+    QApplication::setWindowIcon(ApplicationIcon());
+}
+
+} // namespace
+
 int ReportNoPresetStore() {
+    ShowApplicationIcon();
     (void)Presenter().Show(
         {texts::kAllocError, texts::kAllocCaption, MessageIcon::None, MessageButtons::OkCancel});
     return EXIT_FAILURE;
 }
 
 int ReportPresetsInUse(const QString& presetFile) {
+    ShowApplicationIcon();
     (void)Presenter().Show({PresetsInUseText(presetFile), QCoreApplication::applicationName(),
                             MessageIcon::Warning, MessageButtons::Ok});
     return EXIT_FAILURE;
@@ -73,9 +86,11 @@ int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& pa
         form1 =
             std::make_unique<TForm1>(store, service, paths, nullptr, MidiStart::AfterFirstPaint);
     } catch (...) {
+        ShowApplicationIcon();
         ReportTopLevelError(std::current_exception());
         return EXIT_FAILURE;
     }
+    AfterFirstPaint(*form1, ShowApplicationIcon);
     TForm2 form2(form1->LayoutFont(), form1.get());
     // The channel dialog is built when the channel is first changed; the main window keeps it.
     TForm1* window = form1.get();
@@ -105,7 +120,6 @@ int EditorMain(int argc, char** argv, const std::function<void(QApplication&)>& 
     // Lets a Wayland desktop match the window with the desktop entry (its name and icon).
     QGuiApplication::setDesktopFileName(
         QString::fromLatin1(kApplicationId.data(), static_cast<qsizetype>(kApplicationId.size())));
-    QApplication::setWindowIcon(ApplicationIcon());
     // One style everywhere: the windows are laid out in pixels.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (!store) {

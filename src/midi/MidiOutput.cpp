@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace zelton::midi {
@@ -18,6 +19,9 @@ namespace zelton::midi {
 namespace {
 
 constexpr auto kHeaderSize = static_cast<std::uint32_t>(sizeof(MIDIHDR));
+// The end of a device-placed pause that is spun rather than slept: more than a sleep here
+// oversleeps on a busy machine.
+constexpr std::chrono::microseconds kPauseSpin{1000};
 
 // Marks a call of the port under way: failures reported meanwhile are its to raise.
 class CallUnderWay {
@@ -260,8 +264,11 @@ void TMidiOutput::Pause(int milliseconds) {
         lastResult_ = static_cast<std::uint16_t>(result);
         Raise(result);
     }
-    // The device places the next message itself; it only has to be handed over in time.
+    // The device places the next message itself; it only has to be handed over in time. Most of
+    // the wait is slept, leaving the processor to the MIDI system's own threads; its end is
+    // spun, as a sleep may oversleep.
     const auto until = pace.left + std::chrono::milliseconds(milliseconds) - pace.lead;
+    std::this_thread::sleep_until(until - kPauseSpin);
     while (std::chrono::steady_clock::now() < until) {
     }
 }

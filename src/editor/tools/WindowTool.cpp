@@ -1,8 +1,9 @@
 // zelton-window-tool: what a desktop user does to a window, for scripts and tests on a bare X
 // server (Xvfb, no window manager).
 //
-//   zelton-window-tool find TITLE [TIMEOUT_MS]      prints the id of the mapped top-level window
-//                                                   named TITLE once there is one
+//   zelton-window-tool find TITLE [TIMEOUT_MS [PID]]
+//                                                   prints the id of the mapped top-level window
+//                                                   named TITLE (of process PID) once there is one
 //   zelton-window-tool close WINDOW                 asks the window to close (WM_DELETE_WINDOW),
 //                                                   as the title bar's close button does
 //   zelton-window-tool shot WINDOW FILE.png [TIMEOUT_MS]
@@ -32,7 +33,7 @@ constexpr int kDefaultTimeoutMs = 15000;
 // How often a condition is looked at again while waiting for it.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-int Find(const std::string& title, int timeoutMs) {
+int Find(const std::string& title, int timeoutMs, std::optional<long> process) {
     const zelton::x11::Connection display;
     if (display.get() == nullptr) {
         std::fprintf(stderr, "cannot open the display\n");
@@ -41,8 +42,8 @@ int Find(const std::string& title, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     while (true) {
-        if (const auto window =
-                zelton::x11::FindNamed(display.get(), DefaultRootWindow(display.get()), title)) {
+        if (const auto window = zelton::x11::FindNamed(
+                display.get(), DefaultRootWindow(display.get()), title, process)) {
             std::printf("%lu\n", *window);
             return 0;
         }
@@ -116,7 +117,7 @@ int Shot(Window window, const std::string& file, int timeoutMs) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: zelton-window-tool find TITLE [TIMEOUT_MS]\n"
+    std::fprintf(stderr, "usage: zelton-window-tool find TITLE [TIMEOUT_MS [PID]]\n"
                          "       zelton-window-tool close WINDOW\n"
                          "       zelton-window-tool shot WINDOW FILE.png [TIMEOUT_MS]\n");
     return 2;
@@ -146,9 +147,17 @@ int main(int argc, char** argv) {
         const auto value = Number(args[index].c_str());
         return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
     };
-    if (args[0] == "find" && (args.size() == 2 || args.size() == 3)) {
+    if (args[0] == "find" && args.size() >= 2 && args.size() <= 4) {
         const auto timeout = timeoutAt(2);
-        return timeout ? Find(args[1], *timeout) : Usage();
+        std::optional<long> process;
+        if (args.size() == 4) {
+            const auto number = Number(args[3].c_str());
+            if (!number) {
+                return Usage();
+            }
+            process = static_cast<long>(*number);
+        }
+        return timeout ? Find(args[1], *timeout, process) : Usage();
     }
     if (args[0] == "close" && args.size() == 2) {
         const auto window = Number(args[1].c_str());

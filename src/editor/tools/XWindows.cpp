@@ -62,7 +62,30 @@ bool IsShown(::Display* display, Window window) {
            attributes.map_state == IsViewable;
 }
 
-std::optional<Window> FindNamed(::Display* display, Window parent, const std::string& title) {
+std::optional<long> WindowProcess(::Display* display, Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display, "_NET_WM_PID", False);
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) != Success) {
+        return std::nullopt;
+    }
+    std::optional<long> process;
+    if (data != nullptr && type == XA_CARDINAL && format == 32 && count == 1) {
+        // Xlib hands 32-bit items over as longs.
+        process = *reinterpret_cast<const long*>(data);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return process;
+}
+
+std::optional<Window> FindNamed(::Display* display, Window parent, const std::string& title,
+                                std::optional<long> process) {
     Window root = 0;
     Window up = 0;
     Window* children = nullptr;
@@ -73,10 +96,11 @@ std::optional<Window> FindNamed(::Display* display, Window parent, const std::st
     std::optional<Window> found;
     for (unsigned i = 0; i < count && !found; ++i) {
         const std::optional<std::string> name = WindowName(display, children[i]);
-        if (name && *name == title && IsShown(display, children[i])) {
+        if (name && *name == title && IsShown(display, children[i]) &&
+            (!process || WindowProcess(display, children[i]) == process)) {
             found = children[i];
         } else {
-            found = FindNamed(display, children[i], title);
+            found = FindNamed(display, children[i], title, process);
         }
     }
     if (children != nullptr) {

@@ -31,10 +31,14 @@ private:
 [[nodiscard]] std::optional<std::string> WindowName(_XDisplay* display, Xid window);
 [[nodiscard]] bool IsShown(_XDisplay* display, Xid window);
 
+// The process that says it owns the window (_NET_WM_PID), when it says so.
+[[nodiscard]] std::optional<long> WindowProcess(_XDisplay* display, Xid window);
+
 // The first mapped window named `title` below `parent`, searched through the whole tree: without a
-// window manager the top-level windows are the root's children, with one they sit lower.
-[[nodiscard]] std::optional<Xid> FindNamed(_XDisplay* display, Xid parent,
-                                           const std::string& title);
+// window manager the top-level windows are the root's children, with one they sit lower. With
+// `process`, only a window of that process counts (two programs may show windows of one title).
+[[nodiscard]] std::optional<Xid> FindNamed(_XDisplay* display, Xid parent, const std::string& title,
+                                           std::optional<long> process = std::nullopt);
 
 // WM_DELETE_WINDOW, as the title bar's close button sends it.
 [[nodiscard]] bool SendClose(_XDisplay* display, Xid window);

@@ -357,18 +357,21 @@ int JackClient::OnProcess(jack_nframes_t frames, void* self) {
         return 0;
     }
     client->inProcess_.fetch_add(1);
+    jack_client_t* raw = client->client_.load(std::memory_order_relaxed);
     JackCycle cycle;
-    cycle.start = jack_last_frame_time(client->client_.load(std::memory_order_relaxed));
+    cycle.start = jack_last_frame_time(raw);
     cycle.frames = frames;
-    cycle.continuous = client->running_ && cycle.start == client->nextCycle_;
+    cycle.previousInTime = client->running_ && !client->endedLate_;
     cycle.xruns = client->xruns_.load();
     client->running_ = true;
-    client->nextCycle_ = cycle.start + frames;
     for (auto& slot : client->processors_) {
         if (JackProcessor* processor = slot.load()) {
             processor->Process(cycle);
         }
     }
+    // The server's frame time moves on as it begins a cycle; when it has moved while this one
+    // ran, this client ended late (an xrun of its own) and a reader may have gone without it.
+    client->endedLate_ = jack_last_frame_time(raw) != cycle.start;
     client->cycles_.fetch_add(1);
     client->inProcess_.fetch_add(1);
     return 0;

@@ -50,9 +50,11 @@ public:
 struct JackCycle {
     jack_nframes_t start = 0;  // frame time of the cycle's first frame
     jack_nframes_t frames = 0; // frames in this cycle
-    // The server ran this client's previous cycle just before this one: nothing between them
-    // was left out.
-    bool continuous = false;
+    // This client's previous cycle ended before the server began another: what it wrote was in
+    // place when the readers of that cycle, the hardware's driver among them, took it. (A cycle
+    // the server runs without this client, because another client is late, leaves what this
+    // client wrote in place; it does not count against it.)
+    bool previousInTime = false;
     std::uint32_t xruns = 0; // xruns reported so far
 };
 
@@ -171,8 +173,8 @@ private:
     std::atomic<jack_nframes_t> sampleRate_{48000};
     std::atomic<jack_nframes_t> period_{0};
     // The process callback's own.
-    jack_nframes_t nextCycle_ = 0;
     bool running_ = false;
+    bool endedLate_ = false;
 };
 
 } // namespace zelton::midi::jack

@@ -204,24 +204,16 @@ void JackOutputDevice::Process(const JackCycle& cycle) noexcept {
         return; // the reporter is failing what waits; the next cycle goes on
     }
     bool told = false;
-    // What left two cycles ago surely went out when both cycles since followed it and no xrun
-    // was reported since it was written.
-    for (std::size_t i = 0; i < lastCycleCount_; ++i) {
-        Written written = lastCycle_[i];
-        if (!cycle.continuous || cycle.xruns != written.xruns) {
+    // What was written in the last cycle went out when that cycle ended in time; otherwise a
+    // reader may have missed it.
+    for (std::size_t i = 0; i < inCycleCount_; ++i) {
+        Written written = inCycle_[i];
+        if (!cycle.previousInTime) {
             written.result = MIDIERR_UNCONFIRMED;
         }
         if (judgedRing_.Push(written)) {
             told = true;
         }
-    }
-    lastCycleCount_ = 0;
-    for (std::size_t i = 0; i < inCycleCount_; ++i) {
-        Written written = inCycle_[i];
-        if (!cycle.continuous) {
-            written.result = MIDIERR_UNCONFIRMED;
-        }
-        lastCycle_[lastCycleCount_++] = written;
     }
     inCycleCount_ = 0;
     const bool connected = jack_port_connected(port_) > 0;
@@ -231,7 +223,7 @@ void JackOutputDevice::Process(const JackCycle& cycle) noexcept {
             break;
         }
         if (!connected) {
-            Written failed{next->header, next->ticket, cycle.start, cycle.xruns, MIDIERR_NODEVICE};
+            Written failed{next->header, next->ticket, cycle.start, MIDIERR_NODEVICE};
             static_cast<void>(judgedRing_.Push(failed));
             told = true;
             outgoing_.Pop();
@@ -249,7 +241,7 @@ void JackOutputDevice::Process(const JackCycle& cycle) noexcept {
             break; // the port's buffer is full: the next cycle takes it
         }
         inCycle_[inCycleCount_++] = {next->header, next->ticket,
-                                     cycle.start + static_cast<jack_nframes_t>(at), cycle.xruns,
+                                     cycle.start + static_cast<jack_nframes_t>(at),
                                      MMSYSERR_NOERROR};
         outgoing_.Pop();
     }
@@ -295,12 +287,6 @@ void JackOutputDevice::FailWaiting(MMRESULT result) {
     while (!TryTake()) {
         std::this_thread::yield();
     }
-    for (std::size_t i = 0; i < lastCycleCount_; ++i) {
-        Written written = lastCycle_[i];
-        written.result = MIDIERR_UNCONFIRMED;
-        Judged(written);
-    }
-    lastCycleCount_ = 0;
     for (std::size_t i = 0; i < inCycleCount_; ++i) {
         Written written = inCycle_[i];
         written.result = MIDIERR_UNCONFIRMED;
@@ -310,7 +296,7 @@ void JackOutputDevice::FailWaiting(MMRESULT result) {
     while (Outgoing* next = outgoing_.Front()) {
         const Outgoing failed = *next;
         outgoing_.Pop();
-        Judged({failed.header, failed.ticket, 0, 0, result});
+        Judged({failed.header, failed.ticket, 0, result});
     }
     Release();
 }

@@ -3,12 +3,15 @@
 // device, whose process cycle writes the queued messages into the cycle, each at a frame of its
 // own, and so knows the frame at which each one left.
 //
-// A message written in one cycle is judged at the start of the cycle after the next: it surely
-// went out when the server ran both those cycles right after it and reported no xrun meanwhile
-// (the server tells of an xrun in a cycle only once it is over, so one cycle more is waited for);
-// otherwise it may have been dropped and is reported as MIDIERR_UNCONFIRMED, never as sent. A
-// device that is no longer connected, or a server that went away or stopped running cycles, fails
-// what waits with MIDIERR_NODEVICE.
+// A message written in one cycle is judged at the start of the next, by this client's own
+// cycles: it surely went out when the cycle that wrote it ended before the server began another.
+// Otherwise this client ran late (an xrun of its own) and a reader, the hardware's driver above
+// all, may have gone without it: it is reported as MIDIERR_UNCONFIRMED, never as sent. An xrun
+// the server reports for another client's late cycle does not fail our messages: on a busy
+// machine a server without real-time priority reports one every few milliseconds, mostly for
+// cycles that merely began late, and a cycle the server then runs without us leaves what we
+// wrote in place. A device that is no longer connected, or a server that went away or stopped
+// running cycles, fails what waits with MIDIERR_NODEVICE.
 //
 // Long messages are reported done (MOM_DONE, dwResult) from a thread of the device once judged;
 // short messages wait for their judgement in Send. Paced sends: Pause makes the next message
@@ -68,7 +71,6 @@ private:
         MIDIHDR* header = nullptr;
         std::uint64_t ticket = 0;
         jack_nframes_t left = 0;
-        std::uint32_t xruns = 0;
         MMRESULT result = MMSYSERR_NOERROR;
     };
 
@@ -104,12 +106,9 @@ private:
 
     SpscRing<Outgoing, kQueueCapacity> outgoing_;
     std::atomic<bool> taken_{false};
-    // Written in the last cycle, and in the one before (with its follower's continuity); the
-    // side that took the queue owns them.
+    // Written in the last cycle, judged at the next; the side that took the queue owns them.
     std::array<Written, kQueueCapacity> inCycle_{};
     std::size_t inCycleCount_ = 0;
-    std::array<Written, kQueueCapacity> lastCycle_{};
-    std::size_t lastCycleCount_ = 0;
     SpscRing<Written, kQueueCapacity * 2> judgedRing_;
     std::counting_semaphore<> wake_{0};
     std::atomic<bool> stop_{false};

@@ -95,11 +95,13 @@ protected:
         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
     }
 
-    // Starts an editor and returns the id of its main window ("" when none showed).
+    // Starts an editor and returns the id of its window of this title ("" when none showed);
+    // only its own windows count, as another editor may show a box of the same title.
     QString StartEditor(QProcess& editor, const QString& title = kMainTitle) {
         EXPECT_TRUE(install_.Start(editor, xvfb_.Display()));
         const test::ProgramResult found =
-            Tool({QStringLiteral("find"), title, QString::number(kFindMs)});
+            Tool({QStringLiteral("find"), title, QString::number(kFindMs),
+                  QString::number(editor.processId())});
         EXPECT_EQ(found.status, 0) << "no window \"" << title.toStdString() << "\"";
         return QString::fromStdString(found.out).trimmed();
     }
