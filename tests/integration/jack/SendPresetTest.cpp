@@ -82,15 +82,21 @@ test::Delivery Check(const test::SinkReport& report, unsigned rate, unsigned per
     return delivery;
 }
 
+// The preset as a parameter file in `directory`; empty when it could not be written.
+QString WritePresetFile(const QTemporaryDir& directory) {
+    const QString file = directory.filePath("preset.ZN3");
+    QFile out(file);
+    if (!directory.isValid() || !out.open(QIODevice::WriteOnly) ||
+        out.write(reinterpret_cast<const char*>(kPreset.data()), kMessages) != kMessages) {
+        return {};
+    }
+    return file;
+}
+
 TEST(SendPresetThroughJack, TheConverterGetsTheSeventeenMessagesInOrderPaced) {
     QTemporaryDir directory;
-    ASSERT_TRUE(directory.isValid());
-    const QString file = directory.filePath("preset.ZN3");
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_EQ(out.write(reinterpret_cast<const char*>(kPreset.data()), kMessages), kMessages);
-    }
+    const QString file = WritePresetFile(directory);
+    ASSERT_FALSE(file.isEmpty());
     test::JackSink sink(ZELTON_JACK_SINK_PROGRAM, SinkClient());
     ASSERT_TRUE(sink.Start(kMessages, 20s));
 
@@ -131,13 +137,8 @@ TEST(SendPresetThroughJack, TheConverterGetsTheSeventeenMessagesInOrderPaced) {
 
 TEST(SendPresetThroughJack, SendWaitsForTheConverterToAppear) {
     QTemporaryDir directory;
-    ASSERT_TRUE(directory.isValid());
-    const QString file = directory.filePath("preset.ZN3");
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_EQ(out.write(reinterpret_cast<const char*>(kPreset.data()), kMessages), kMessages);
-    }
+    const QString file = WritePresetFile(directory);
+    ASSERT_FALSE(file.isEmpty());
     // The converter's interface is enumerated a moment after the tool started, as at boot.
     const std::string client = SinkClient() + "-late";
     const std::string port = client + ":in";
