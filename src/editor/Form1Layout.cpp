@@ -533,7 +533,10 @@ void TForm1::BuildAboutPage(QWidget* page) {
     auto* logo = new QLabel(picture);
     logo->setObjectName(QStringLiteral("Image2"));
     logo->setGeometry(72, 96, kLogoSize.width(), kLogoSize.height());
-    logo->setPixmap(RenderPicture(pictures::kLogo, kLogoSize, devicePixelRatioF()));
+    // Drawn when the page is first shown, at the screen's scale then.
+    OnFirstShow(*logo, [logo] {
+        logo->setPixmap(RenderPicture(pictures::kLogo, kLogoSize, logo->devicePixelRatioF()));
+    });
 
     auto* credit = new QLabel(kCreditText + texts::kVersion, panel1);
     credit->setObjectName(QStringLiteral("Label2"));

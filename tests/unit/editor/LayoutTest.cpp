@@ -456,11 +456,13 @@ TEST_F(LayoutTest, EveryTextFitsItsControl) {
 
 TEST_F(LayoutTest, AboutPageShowsOurPictureLogoAndTheCreditEndingInTheVersion) {
     const auto* picture = Find<QLabel>("Image1");
-    // The picture is decoded when the page is first shown: the start does not wait for it.
+    const auto* logo = Find<QLabel>("Image2");
+    // The picture is decoded and the logo drawn when the page is first shown: the start does not
+    // wait for them.
     EXPECT_TRUE(picture->pixmap().isNull());
+    EXPECT_TRUE(logo->pixmap().isNull());
     Find<TPageControl>("PageControl1")->SetActivePage(kAboutPage);
     EXPECT_EQ(picture->pixmap().size(), QSize(469, 234));
-    const auto* logo = Find<QLabel>("Image2");
     EXPECT_EQ(logo->geometry(), QRect(72, 96, 336, 85));
     EXPECT_FALSE(logo->pixmap().isNull());
     const auto* credit = Find<QLabel>("Label2");
