@@ -181,11 +181,10 @@ MMRESULT JackOutputDevice::Pause(std::uint32_t microseconds, MIDIPACE* pace) {
     paced_ = true;
     pacedFrom_ = left + frames;
     pace->left = client_.TimeOfFrame(left);
-    // The cycle that holds the frame is written when it begins, a period before the frame at
-    // most; a message handed over two periods ahead is there in time.
-    const auto period = std::chrono::microseconds(
-        static_cast<std::int64_t>(2e6 * static_cast<double>(client_.Period()) / rate));
-    pace->lead = std::min(period, std::chrono::microseconds(microseconds));
+    // The device holds the next message until that frame, so it may be handed over at once: the
+    // earlier it is queued, the surer it is there when the cycle that holds the frame begins (a
+    // caller woken late by a busy machine would otherwise stretch the gap).
+    pace->lead = std::chrono::microseconds(microseconds);
     return MMSYSERR_NOERROR;
 }
 
