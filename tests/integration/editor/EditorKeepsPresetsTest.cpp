@@ -108,7 +108,42 @@ protected:
     // Asks the window to close as its title bar's close button does, and waits for the end.
     void CloseWindow(QProcess& editor, const QString& window) {
         ASSERT_EQ(Tool({QStringLiteral("close"), window}).status, 0);
-        ASSERT_TRUE(editor.waitForFinished(20000)) << "the editor did not end after its close";
+        // waitForFinished is false for a process that has already ended.
+        const auto ended = [&editor](int ms) {
+            return editor.state() == QProcess::NotRunning || editor.waitForFinished(ms);
+        };
+        // A window under a box takes no close; the box of a loaded server is answered first.
+        if (!ended(5000) && AnswerUnconfirmedBox(editor)) {
+            ASSERT_EQ(Tool({QStringLiteral("close"), window}).status, 0);
+        }
+        ASSERT_TRUE(ended(15000)) << "the editor did not end after its close";
+    }
+    // On a loaded machine the JACK server may run the editor's client too late for it to confirm
+    // the start-up patch-bay set-up, and the editor says so in a box over its window, which then
+    // takes no click and no close. That box (read by OCR) is answered and the run excused, and
+    // printed; any other box fails the test. False when the editor shows no box.
+    bool AnswerUnconfirmedBox(QProcess& editor) {
+        const test::ProgramResult found =
+            Tool({QStringLiteral("find"), kBoxTitle, QStringLiteral("500"),
+                  QString::number(editor.processId())});
+        if (found.status != 0) {
+            return false;
+        }
+        const QString box = QString::fromStdString(found.out).trimmed();
+        const QString picture = QStringLiteral(ZELTON_SHOT_DIRECTORY "/unexpected-box.png");
+        if (Tool({QStringLiteral("shot"), box, picture}).status != 0) {
+            ADD_FAILURE() << "a box of the editor could not be read";
+            return false;
+        }
+        const test::ProgramResult read =
+            test::RunProgram("tesseract", {picture.toStdString(), "stdout"}, kTimeout);
+        if (!QString::fromStdString(read.out).simplified().contains(
+                QStringLiteral("could not confirm"))) {
+            ADD_FAILURE() << "the editor shows a box: " << read.out;
+            return false;
+        }
+        std::printf("excused: the editor could not confirm a message on the loaded server\n");
+        return Tool({QStringLiteral("close"), box}).status == 0;
     }
     void ClickDivider(const QString& window) {
         const test::ProgramResult clicked = test::RunProgram(
@@ -193,12 +228,15 @@ TEST_F(EditorKeepsPresetsTest, AnEditIsOnTheDiskWithinASecondWithoutAClose) {
     const QString window = StartEditor(first_);
     ASSERT_FALSE(window.isEmpty());
     ClickDivider(window);
-    const bool saved = WaitFor(
-        [&] {
-            const QByteArray bytes = Contents(install_.PresetFile());
-            return bytes.size() == 68 && bytes[kDividerByte] == 23;
-        },
-        5s);
+    const auto edited = [&] {
+        const QByteArray bytes = Contents(install_.PresetFile());
+        return bytes.size() == 68 && bytes[kDividerByte] == 23;
+    };
+    bool saved = WaitFor(edited, 5s);
+    if (!saved && AnswerUnconfirmedBox(first_)) {
+        ClickDivider(window); // the first click went to the box
+        saved = WaitFor(edited, 5s);
+    }
     EXPECT_TRUE(saved) << "the edit was not written while the editor ran";
 
     first_.kill();
