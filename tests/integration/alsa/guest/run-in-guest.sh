@@ -44,9 +44,11 @@ if [[ -z $accel ]]; then
     accel=kvm
   fi
 fi
+# An emulated guest gets one processor: with two, on a busy two-core host, the second one's timer
+# was seen starved at boot (the kernel reporting RCU stalls until the time-out).
 case $accel in
-kvm) machine=(-accel kvm -cpu host) ;;
-tcg) machine=(-accel tcg,thread=multi -cpu max) ;;
+kvm) machine=(-accel kvm -cpu host -smp 2) ;;
+tcg) machine=(-accel tcg -cpu max -smp 1) ;;
 *) echo "run-in-guest: ZELTON_GUEST_ACCEL must be kvm or tcg" >&2; exit 2 ;;
 esac
 
@@ -80,7 +82,7 @@ cat "$image" "$work/run.cpio" >"$work/initramfs.cpio"
 timeout=${ZELTON_GUEST_TIMEOUT:-900}
 started=$(date +%s%N)
 set +e
-timeout --kill-after=10 "$timeout" qemu-system-x86_64 "${machine[@]}" -M pc -m 1536 -smp 2 \
+timeout --kill-after=10 "$timeout" qemu-system-x86_64 "${machine[@]}" -M pc -m 1536 \
   -display none -monitor none -serial stdio -no-reboot -nic none \
   -kernel "$kernel/vmlinux" -initrd "$work/initramfs.cpio" \
   -append "console=ttyS0 loglevel=4 panic=-1 tsc=reliable" </dev/null 2>"$work/qemu.log" |
