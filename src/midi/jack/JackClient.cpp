@@ -362,7 +362,6 @@ int JackClient::OnProcess(jack_nframes_t frames, void* self) {
     cycle.start = jack_last_frame_time(raw);
     cycle.frames = frames;
     cycle.previousInTime = client->running_ && !client->endedLate_;
-    cycle.xruns = client->xruns_.load();
     client->running_ = true;
     for (auto& slot : client->processors_) {
         if (JackProcessor* processor = slot.load()) {

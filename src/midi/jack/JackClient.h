@@ -55,7 +55,6 @@ struct JackCycle {
     // the server runs without this client, because another client is late, leaves what this
     // client wrote in place; it does not count against it.)
     bool previousInTime = false;
-    std::uint32_t xruns = 0; // xruns reported so far
 };
 
 // Work done in every process cycle (a device's port). Real-time safe: no allocation, no lock,
