@@ -8,7 +8,7 @@
 //                                                   as the title bar's close button does
 //   zelton-window-tool shot WINDOW FILE.png [TIMEOUT_MS]
 //                                                   saves the window's picture once it is drawn
-//                                                   (not blank, and the same on two looks)
+//                                                   (not blank, and the same for a while)
 //
 // Exit status 0 on success, 1 on a timeout or an X error, 2 on a usage error.
 
@@ -32,6 +32,10 @@ namespace {
 constexpr int kDefaultTimeoutMs = 15000;
 // How often a condition is looked at again while waiting for it.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
+// How long a window's picture must stay the same to count as drawn. Where a window that lay over
+// it has just gone, the X server shows black until the program has drawn that part again, which
+// a loaded machine may take a while to do.
+constexpr qint64 kSettleMs = 250;
 
 int Find(const std::string& title, int timeoutMs, std::optional<long> process) {
     const zelton::x11::Connection display;
@@ -99,10 +103,13 @@ int Shot(Window window, const std::string& file, int timeoutMs) {
     // A window is drawn once its picture is not blank and no longer changes.
     QElapsedTimer clock;
     clock.start();
+    QElapsedTimer unchanged;
     QImage previous;
     while (clock.elapsed() <= timeoutMs) {
         const QImage now = Grab(display.get(), window);
-        if (!now.isNull() && !IsBlank(now) && now == previous) {
+        if (now.isNull() || IsBlank(now) || now != previous) {
+            unchanged.start();
+        } else if (unchanged.elapsed() >= kSettleMs) {
             if (!now.save(QString::fromStdString(file), "PNG")) {
                 std::fprintf(stderr, "cannot write %s\n", file.c_str());
                 return 1;
