@@ -2,12 +2,8 @@
 // The main window: the three pages of controls, the two MIDI ports it owns, its start-up and
 // shut-down, the showing of a preset and one handler per control event.
 //
-// The members are split over files by concern: Form1Layout.cpp (controls), Form1Bindings.cpp
-// (their handlers), Form1Startup.cpp (start, close, devices and ports), Form1Settings.cpp
-// (remembered settings), Form1Display.cpp (showing a preset), Form1Sending.cpp (messages and bulk
-// send), Form1Edits.cpp (edits on the Config page), Form1PatchBay.cpp (channel dialog, patch bay),
-// Form1Files.cpp (parameter files), Form1Learning.cpp (the MIDI input: learning settings from it
-// and its activity light).
+// The members are split over the Form1*.cpp files beside this one, one file per concern;
+// docs/ARCHITECTURE.md maps them and the folders around them.
 
 #include "editor/devices/DeviceChoice.h"
 #include "editor/storage/PresetAutosave.h"
