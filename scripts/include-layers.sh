@@ -97,10 +97,10 @@ for folder in "${folders[@]}"; do
     dir=$(dirname "$dir")
   done
 done
-# The project libraries that `library` (made in `dir`) names in its target_link_libraries.
+# The project libraries that library `name` (made in `dir`) names in its target_link_libraries.
 links_of() {
-  local dir=$1 library=$2
-  awk -v lib="$library" '
+  local dir=$1 name=$2
+  awk -v lib="$name" '
     $0 ~ "^target_link_libraries\\(" lib "([ )]|$)" { inside = 1; sub("^target_link_libraries\\(" lib, "") }
     inside { print; if ($0 ~ /\)/) inside = 0 }' "$dir/CMakeLists.txt" |
     grep -oE 'zelton(_|::)[A-Za-z0-9_]+' | sed 's/::/_/' |

@@ -66,7 +66,7 @@ answer_boxes() { # true when there was a box to answer
     "$tool" close "$box" || true
     box_shown=$box
     answered=0
-    # Gone once no box of that window is found any more.
+    # Until that box has gone.
     for ((waited = 0; waited <= timeout_ms; waited += 50)); do
       [[ $("$tool" find zelton-editor 1 2>/dev/null) == "$box" ]] || break
       sleep 0.05
