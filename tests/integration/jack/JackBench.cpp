@@ -25,6 +25,9 @@ std::string JackBench::AddOutput() {
         return {};
     }
     const std::string name = sink->PortName();
+    if (!AwaitListing(*service_, name, true)) {
+        ADD_FAILURE() << "the service does not list " << name;
+    }
     sinks_.emplace(name, std::move(sink));
     return name;
 }
@@ -36,6 +39,9 @@ std::string JackBench::AddInput() {
         return {};
     }
     const std::string name = source->PortName();
+    if (!AwaitListing(*service_, name, false)) {
+        ADD_FAILURE() << "the service does not list " << name;
+    }
     sources_.emplace(name, Played{std::move(source), {}});
     return name;
 }
