@@ -177,7 +177,7 @@ void ExpectDelivered(const test::SinkReport& report, std::vector<test::Bytes> ex
     expected.resize(std::min(expected.size(), attempted));
     test::Delivery delivery = test::CheckDelivery(expected, report, period);
     if (lastUnconfirmed) {
-        ASSERT_FALSE(report.xrunFrames.empty()) << what << ": unconfirmed without any xrun";
+        ASSERT_TRUE(test::RanLate(report)) << what << ": unconfirmed while the server ran in time";
         const std::string last = "message " + std::to_string(attempted - 1) + " ";
         std::erase_if(delivery.faults, [&](const std::string& fault) {
             return fault.rfind(last, 0) == 0 && fault.find("is missing") != std::string::npos;
@@ -266,9 +266,10 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         for (int i = 0; i < kPresetSize; ++i) {
             first.push_back(test::ConverterParameter(35 + i, i + 1));
         }
-        ExpectDelivered(ConverterMessages(sink->Finish(5s)), first,
-                        static_cast<std::size_t>(service.confirmedLong + (unconfirmed ? 1 : 0)),
-                        unconfirmed, sink->Period(), "before the server ended");
+        const auto confirmed = static_cast<std::size_t>(service.confirmedLong);
+        ExpectDelivered(ConverterMessages(sink->Collect(confirmed, 5s, 8)), first,
+                        confirmed + (unconfirmed ? 1 : 0), unconfirmed, sink->Period(),
+                        "before the server ended");
 
         // The window stays usable: a preset recall with real-time off shows it and sends nothing.
         service.afterConfirmed = nullptr;
@@ -383,9 +384,10 @@ protected:
             ASSERT_EQ(boxes_.shown.back().text.toStdString(),
                       ServiceText(system_, midi::MIDIERR_UNCONFIRMED));
         }
-        ExpectDelivered(ConverterMessages(sink->Finish(stopped ? 2s : 10s)), Preset(),
-                        static_cast<std::size_t>(service_.confirmedLong + (stopped ? 1 : 0)),
-                        stopped, sink->Period(), what);
+        // Confirmed means in place for the readers of its cycle, which may run a moment later.
+        const auto confirmed = static_cast<std::size_t>(service_.confirmedLong);
+        ExpectDelivered(ConverterMessages(sink->Collect(confirmed, stopped ? 2s : 10s, 8)),
+                        Preset(), confirmed + (stopped ? 1 : 0), stopped, sink->Period(), what);
     }
 
     // No box but for a message the server ran too late to confirm (the patch-bay set-up may be

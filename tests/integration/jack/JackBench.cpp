@@ -72,7 +72,7 @@ bool JackBench::ExcusedSendFailure(const std::string& name, midi::MMRESULT resul
     // Unconfirmed is the environment's only while the server reported running late.
     const SinkReport report = found->second->Collect(0, 2s);
     sinks_.erase(found);
-    if (report.xrunFrames.empty()) {
+    if (!RanLate(report)) {
         return false;
     }
     std::printf("%s: excused: a send to %s was unconfirmed; the server reported %zu xruns\n",

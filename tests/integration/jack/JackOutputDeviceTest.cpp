@@ -162,7 +162,7 @@ TEST(JackOutputDevice, AMessageOfACycleItsClientEndedLateIsUnconfirmedAndOneInTi
     if (second == MIDIERR_UNCONFIRMED) {
         // This client may be descheduled in any cycle on a busy machine; the server then reports
         // the xrun, and only then is the run excused.
-        ASSERT_FALSE(report.xrunFrames.empty()) << "unconfirmed without any xrun";
+        ASSERT_TRUE(test::RanLate(report)) << "unconfirmed while the server ran in time";
         std::printf("AMessageOfACycleItsClientEndedLate...: excused: the message in time was "
                     "unconfirmed with %zu xruns\n",
                     report.xrunFrames.size());
@@ -249,7 +249,7 @@ TEST(JackOutputDevice, APacedRunGoesOneMessageACycleEachThePauseAfterTheOneBefor
         // Our client may be descheduled in any cycle on a busy machine; the server then reports
         // the xrun, and only then is the run excused.
         ASSERT_EQ(results[failed], MIDIERR_UNCONFIRMED);
-        ASSERT_FALSE(report.xrunFrames.empty()) << "message " << failed << " unconfirmed";
+        ASSERT_TRUE(test::RanLate(report)) << "message " << failed << " unconfirmed";
         std::printf("APacedRunGoesOneMessageACycle...: excused: message %zu unconfirmed with %zu "
                     "xruns\n",
                     failed, report.xrunFrames.size());
@@ -272,12 +272,14 @@ TEST(JackOutputDevice, APacedRunGoesOneMessageACycleEachThePauseAfterTheOneBefor
         EXPECT_GE(to - from, pause) << "gap before arrival " << i;
         if (to - from != step) {
             const bool excused =
-                test::XrunBetween(report.xrunFrames, from, to, test::kXrunSlackPeriods * period);
+                test::XrunBetween(report.xrunFrames, from, to, test::kXrunSlackPeriods * period) ||
+                (test::OnPipeWire() && test::LeftOutBetween(report, from, to, period));
             EXPECT_TRUE(excused) << "a gap of " << to - from << " frames before arrival " << i
                                  << ", not " << step << " (period " << period << ")";
             if (excused) {
                 std::printf("APacedRunGoesOneMessageACycle...: excused: a gap of %u frames "
-                            "before arrival %zu, with an xrun between\n",
+                            "before arrival %zu, with an xrun or a cycle without the sink "
+                            "between\n",
                             to - from, i);
             }
         }
@@ -301,7 +303,7 @@ TEST(JackOutputDevice, APacedRunStopsAtAMessageThatWasNotConfirmed) {
     EXPECT_EQ(results[failed], MIDIERR_UNCONFIRMED);
     const test::SinkReport report = rig.sink.Collect(failed + 1, 1s);
     if (failed < 2) {
-        ASSERT_FALSE(report.xrunFrames.empty()) << "message " << failed << " unconfirmed";
+        ASSERT_TRUE(test::RanLate(report)) << "message " << failed << " unconfirmed";
         std::printf("APacedRunStopsAtAMessageThatWasNotConfirmed: excused: message %zu "
                     "unconfirmed with %zu xruns\n",
                     failed, report.xrunFrames.size());

@@ -2,6 +2,7 @@
 
 #include "midi/MidiService.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -106,11 +107,24 @@ std::optional<std::uint32_t> JackSink::LastEventFrame() const {
     return static_cast<std::uint32_t>(std::stoul(read_.substr(at + 6)));
 }
 
-SinkReport JackSink::Collect(std::size_t events, std::chrono::milliseconds timeout) {
+SinkReport JackSink::Collect(std::size_t events, std::chrono::milliseconds timeout,
+                             std::size_t size) {
     SinkReport report;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string lines = std::move(read_);
-    std::size_t seen = eventsRead_;
+    // "event FRAME" and one word a byte.
+    const auto counts = [size](const std::string& line) {
+        if (line.rfind("event ", 0) != 0) {
+            return false;
+        }
+        return size == 0 ||
+               static_cast<std::size_t>(std::count(line.begin(), line.end(), ' ')) == size + 1;
+    };
+    std::size_t seen = 0;
+    std::istringstream earlier(lines);
+    for (std::string line; std::getline(earlier, line);) {
+        seen += counts(line) ? 1 : 0;
+    }
     while (seen < events) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -118,7 +132,7 @@ SinkReport JackSink::Collect(std::size_t events, std::chrono::milliseconds timeo
         if (!line) {
             break;
         }
-        seen += line->rfind("event ", 0) == 0 ? 1 : 0;
+        seen += counts(*line) ? 1 : 0;
         lines += *line + "\n";
     }
     process_.CloseInput();
@@ -249,6 +263,25 @@ void Delivery::PrintExcused(const std::string& what) const {
     std::fflush(stdout);
 }
 
+bool OnPipeWire() {
+    const char* kind = std::getenv("ZELTON_JACK_SERVER");
+    return kind != nullptr && std::string(kind) == "pipewire";
+}
+
+bool LeftOutBetween(const SinkReport& report, std::uint32_t from, std::uint32_t to,
+                    unsigned period) {
+    for (const std::uint32_t skip : report.skipFrames) {
+        if (Since(skip, from) >= -static_cast<std::int64_t>(period) && Since(skip, to) <= 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RanLate(const SinkReport& report) {
+    return !report.xrunFrames.empty() || (OnPipeWire() && !report.skipFrames.empty());
+}
+
 bool XrunBetween(const std::vector<std::uint32_t>& xrunFrames, std::uint32_t from, std::uint32_t to,
                  std::uint32_t slack) {
     for (const std::uint32_t xrun : xrunFrames) {
@@ -342,6 +375,10 @@ Delivery CheckDelivery(const std::vector<Bytes>& expected, const std::vector<Byt
                 (skipped ? " and ran the cycle at frame " + std::to_string(*skipped) +
                                " without the receiver"
                          : std::string()));
+        } else if (skipped && OnPipeWire()) {
+            delivery.excused.push_back(message + " lost; PipeWire ran the cycle at frame " +
+                                       std::to_string(*skipped) +
+                                       " without the receiver, between its neighbours");
         } else {
             delivery.faults.push_back(
                 message + " is missing, and the server " +
@@ -441,11 +478,6 @@ OwnJackServer::OwnJackServer(std::string startScript, std::string stopScript, st
 OwnJackServer::~OwnJackServer() {
     (void)Resume();
     (void)Stop();
-}
-
-bool OwnJackServer::OnPipeWire() {
-    const char* kind = std::getenv("ZELTON_JACK_SERVER");
-    return kind != nullptr && std::string(kind) == "pipewire";
 }
 
 bool OwnJackServer::Start() {

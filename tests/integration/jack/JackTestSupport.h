@@ -7,7 +7,9 @@
 // at most one message per xrun; every excused message is printed in the test's output. Where the
 // receiver can tell (the sink), the server must also have run a cycle without it between the
 // neighbours: on a busy machine the dummy server reports an xrun every few milliseconds, often
-// for a cycle that merely started late, so an xrun alone would excuse almost any loss.
+// for a cycle that merely started late, so an xrun alone would excuse almost any loss. PipeWire
+// tells a client that was left out of a cycle of no xrun: there the cycle the receiver itself saw
+// it was left out of excuses the loss alone.
 
 #include "ChildProcess.h"
 
@@ -60,8 +62,10 @@ public:
     // Waits up to `timeout` for the sink to end by itself (at once for a sink without a count),
     // then makes it end (closing its input) and collects what it recorded.
     [[nodiscard]] SinkReport Finish(std::chrono::milliseconds timeout);
-    // Waits up to `timeout` for `events` arrivals, then makes the sink end and collects all.
-    [[nodiscard]] SinkReport Collect(std::size_t events, std::chrono::milliseconds timeout);
+    // Waits up to `timeout` for `events` arrivals (of `size` bytes each, where not 0), then makes
+    // the sink end and collects all.
+    [[nodiscard]] SinkReport Collect(std::size_t events, std::chrono::milliseconds timeout,
+                                     std::size_t size = 0);
     // Waits up to `timeout` until `events` arrivals in all were printed; the sink goes on.
     [[nodiscard]] bool AwaitEvents(std::size_t events, std::chrono::milliseconds timeout);
     // The frame of the last arrival AwaitEvents read.
@@ -124,7 +128,6 @@ public:
     OwnJackServer(const OwnJackServer&) = delete;
     OwnJackServer& operator=(const OwnJackServer&) = delete;
 
-    [[nodiscard]] static bool OnPipeWire();
     [[nodiscard]] const std::string& Name() const { return name_; }
     // Starts the server and points this process's JACK clients, and the programs it starts from
     // then on, at it.
@@ -148,6 +151,19 @@ private:
     bool pipeWire_ = false;
     std::string name_;
 };
+
+// The tests run on PipeWire's libjack (through pw-jack, ZELTON_JACK_SERVER=pipewire).
+[[nodiscard]] bool OnPipeWire();
+
+// A cycle the sink was left out of lies between the two frames (within a period before `from`),
+// which on PipeWire excuses what an xrun excuses on JACK2.
+[[nodiscard]] bool LeftOutBetween(const SinkReport& report, std::uint32_t from, std::uint32_t to,
+                                  unsigned period);
+
+// The server ran late while the sink ran: it reported an xrun, or (PipeWire, which tells only the
+// late client itself of its xrun) left the sink out of a cycle. Only then is a message our side
+// could not confirm the environment's doing.
+[[nodiscard]] bool RanLate(const SinkReport& report);
 
 // Waits (5 s at most) until `service` lists the output (or input) device `name`, or, with
 // `listed` false, no longer lists it. A JACK client hears of another client's ports at once on

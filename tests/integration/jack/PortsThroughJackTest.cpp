@@ -154,7 +154,7 @@ TEST_F(PortsThroughJack, OwnPortsAreNoDevicesAndTheMapperOpensTheFirstOutput) {
     if (!failed.empty()) {
         // Only a message the service could not confirm while the server ran late is excused.
         ASSERT_EQ(failed, output.ErrorText(MIDIERR_UNCONFIRMED));
-        ASSERT_FALSE(report.xrunFrames.empty()) << "unconfirmed without any xrun";
+        ASSERT_TRUE(jack::RanLate(report)) << "unconfirmed while the server ran in time";
         std::printf("OwnPortsAreNoDevicesAndTheMapperOpensTheFirstOutput: excused: a send was "
                     "unconfirmed with %zu xruns\n",
                     report.xrunFrames.size());

@@ -66,6 +66,8 @@ test::Delivery Check(const test::SinkReport& report, unsigned rate, unsigned per
                                      " ms before arrival " + std::to_string(i);
             if (test::XrunBetween(report.xrunFrames, from, to, slack)) {
                 delivery.excused.push_back(line + ", with an xrun between the two");
+            } else if (test::OnPipeWire() && test::LeftOutBetween(report, from, to, period)) {
+                delivery.excused.push_back(line + ", the sink left out of a cycle between");
             } else {
                 delivery.faults.push_back(line);
             }
@@ -89,6 +91,8 @@ test::Delivery Check(const test::SinkReport& report, unsigned rate, unsigned per
         if (!line.empty()) {
             if (test::XrunBetween(report.xrunFrames, from, to, slack)) {
                 delivery.excused.push_back(line + ", with an xrun between");
+            } else if (test::OnPipeWire() && test::LeftOutBetween(report, from, to, period)) {
+                delivery.excused.push_back(line + ", the sink left out of a cycle between");
             } else {
                 delivery.faults.push_back(line);
             }
@@ -126,7 +130,7 @@ TEST(SendPresetThroughJack, TheConverterGetsTheSeventeenMessagesInOrderPaced) {
     // now, or soon after, was lost.
     const test::SinkReport report = sink.Finish(2s);
     if (send.status != 0 && send.err.find(Unconfirmed()) != std::string::npos &&
-        !report.xrunFrames.empty()) {
+        test::RanLate(report)) {
         // The tool stopped at a message whose way out could not be confirmed while the server
         // ran late, as it should. What did arrive must still be right and in order.
         std::printf("TheConverterGetsTheSeventeenMessagesInOrderPaced: excused: the send stopped "
@@ -172,7 +176,7 @@ TEST(SendPresetThroughJack, SendWaitsForTheConverterToAppear) {
     Figures figures;
     const test::Delivery delivery = Check(report, sink.Rate(), sink.Period(), figures);
     if (send.status != 0 && send.err.find(Unconfirmed()) != std::string::npos &&
-        !report.xrunFrames.empty()) {
+        test::RanLate(report)) {
         std::printf("SendWaitsForTheConverterToAppear: excused: the send stopped at an "
                     "unconfirmed message, with %zu xruns: %s",
                     report.xrunFrames.size(), send.err.c_str());

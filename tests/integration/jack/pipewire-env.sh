@@ -11,5 +11,5 @@ if [[ ! -s $state/env ]]; then
 fi
 # shellcheck source=/dev/null
 source "$state/env"
-export JACK_NO_START_SERVER=1
+export JACK_NO_START_SERVER=1 ZELTON_JACK_SERVER=pipewire
 exec pw-jack "$@"
