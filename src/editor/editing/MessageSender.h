@@ -25,6 +25,8 @@ public:
     // On the wire a program change is status and program only; the zero second data byte handed
     // to the port is not sent.
     void SendProgramChange(int channel, int program);
+    // A channel message built elsewhere (the patch bay's, by protocol/PatchBayMessage.h).
+    void SendShortMessage(const protocol::ShortMessage& message);
 
     [[nodiscard]] bool RealTimeChecked() const { return realTimeChecked_(); }
     // The pause after a paced message, counted from the moment it left (see OutputPort).
@@ -37,8 +39,6 @@ public:
                           int milliseconds, const std::function<void(int sent)>& sent);
 
 private:
-    void Send(const protocol::ShortMessage& message);
-
     OutputPort& port_;
     std::function<bool()> realTimeChecked_;
 };
