@@ -313,10 +313,10 @@ bool TMidiOutput::PutPacedRun(std::span<const protocol::ConverterMessage> messag
     return true;
 }
 
-bool TMidiOutput::AwaitReleased(const TMyMidiHdr* copy,
-                                std::chrono::steady_clock::time_point deadline) {
+template <typename Done>
+bool TMidiOutput::HandleNoticesUntil(Done done, std::chrono::steady_clock::time_point deadline) {
     notices_->ProcessNotices();
-    while (pending_.contains(copy)) {
+    while (!done()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) {
             return false;
@@ -327,6 +327,11 @@ bool TMidiOutput::AwaitReleased(const TMyMidiHdr* copy,
         }
     }
     return true;
+}
+
+bool TMidiOutput::AwaitReleased(const TMyMidiHdr* copy,
+                                std::chrono::steady_clock::time_point deadline) {
+    return HandleNoticesUntil([&] { return !pending_.contains(copy); }, deadline);
 }
 
 void TMidiOutput::Pause(int milliseconds) {
@@ -416,19 +421,8 @@ void TMidiOutput::HandleNotice(const Notice& notice) {
 }
 
 bool TMidiOutput::DrainUntil(std::size_t limit, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    notices_->ProcessNotices();
-    while (pending_.size() > limit) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
-            return false;
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-        if (notices_->WaitForNotice(left)) {
-            notices_->ProcessNotices();
-        }
-    }
-    return true;
+    return HandleNoticesUntil([&] { return pending_.size() <= limit; },
+                              std::chrono::steady_clock::now() + timeout);
 }
 
 } // namespace zelton::midi

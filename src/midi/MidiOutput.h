@@ -149,6 +149,9 @@ private:
     const TMyMidiHdr* HandOver(const std::uint8_t* bytes, std::uint16_t length);
     // Handles done notices until `copy` has been released or the deadline passes.
     bool AwaitReleased(const TMyMidiHdr* copy, std::chrono::steady_clock::time_point deadline);
+    // Handles done notices until `done()` holds (true) or the deadline passes (false).
+    template <typename Done>
+    bool HandleNoticesUntil(Done done, std::chrono::steady_clock::time_point deadline);
 
     MidiService& service_;
     std::unique_ptr<NoticeWindow> notices_;
