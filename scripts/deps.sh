@@ -9,6 +9,7 @@ packages=(
   librtmidi-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   jackd2 libjack-jackd2-dev libasound2-dev
+  pipewire pipewire-jack wireplumber dbus-x11
   qemu-system-x86 busybox-static cpio xz-utils
   xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra tesseract-ocr
   libxcomposite-dev libxtst-dev

@@ -203,6 +203,10 @@ void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t
 void TMidiOutput::PutLong(const std::uint8_t* bytes, std::uint16_t length) {
     const CallUnderWay call(calls_);
     RaiseReportedFailure();
+    static_cast<void>(HandOver(bytes, length));
+}
+
+const TMyMidiHdr* TMidiOutput::HandOver(const std::uint8_t* bytes, std::uint16_t length) {
     if (bytes == nullptr && length > 0) {
         lastResult_ = static_cast<std::uint16_t>(MMSYSERR_INVALPARAM);
         Raise(MMSYSERR_INVALPARAM);
@@ -242,6 +246,92 @@ void TMidiOutput::PutLong(const std::uint8_t* bytes, std::uint16_t length) {
         lastResult_ = static_cast<std::uint16_t>(result);
         Raise(result);
     }
+    return copy;
+}
+
+bool TMidiOutput::PutPacedRun(std::span<const protocol::ConverterMessage> messages,
+                              int milliseconds, const std::function<void(std::size_t)>& sent) {
+    if (state_ != kPortOpen || messages.empty()) {
+        return false;
+    }
+    const CallUnderWay call(calls_);
+    notices_->ProcessNotices();
+    RaiseReportedFailure();
+    MIDIPACE begin;
+    begin.mode = MIDIPACE::Mode::BeginRun;
+    const auto pause = static_cast<std::uint32_t>(milliseconds) * 1000U;
+    const MMRESULT began = service_.midiOutPause(handle_, pause, &begin);
+    if (began == MMSYSERR_NOTSUPPORTED) {
+        return false;
+    }
+    if (began != MMSYSERR_NOERROR) {
+        lastResult_ = static_cast<std::uint16_t>(began);
+        Raise(began);
+    }
+    std::vector<const TMyMidiHdr*> run;
+    // Every message of the run is back before its failure is raised, so that the ones not sent
+    // after it never reach the failure handler on their own.
+    const auto awaitRest = [&](std::size_t from) {
+        const auto deadline = std::chrono::steady_clock::now() + kDrainTimeout;
+        for (std::size_t i = from; i < run.size(); ++i) {
+            static_cast<void>(AwaitReleased(run[i], deadline));
+        }
+    };
+    {
+        struct RunEnds {
+            MidiService& service;
+            HMIDIOUT handle;
+            ~RunEnds() {
+                MIDIPACE end;
+                end.mode = MIDIPACE::Mode::EndRun;
+                static_cast<void>(service.midiOutPause(handle, 0, &end)); // never fails
+            }
+        } ends{service_, handle_};
+        try {
+            for (const protocol::ConverterMessage& message : messages) {
+                run.push_back(HandOver(message.data(), static_cast<std::uint16_t>(message.size())));
+            }
+        } catch (const EmidioutputError&) {
+            awaitRest(0);
+            throw;
+        }
+    }
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        // Each message leaves within a pause and a period of the one before it, or fails.
+        if (!AwaitReleased(run[i], std::chrono::steady_clock::now() + kWireWait)) {
+            lastResult_ = static_cast<std::uint16_t>(MIDIERR_WIRETIMEOUT);
+            Raise(MIDIERR_WIRETIMEOUT);
+        }
+        if (reportedFailure_ != MMSYSERR_NOERROR) {
+            awaitRest(i + 1);
+            RaiseReportedFailure();
+        }
+        if (sent) {
+            sent(i + 1);
+        }
+    }
+    return true;
+}
+
+template <typename Done>
+bool TMidiOutput::HandleNoticesUntil(Done done, std::chrono::steady_clock::time_point deadline) {
+    notices_->ProcessNotices();
+    while (!done()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        if (notices_->WaitForNotice(left)) {
+            notices_->ProcessNotices();
+        }
+    }
+    return true;
+}
+
+bool TMidiOutput::AwaitReleased(const TMyMidiHdr* copy,
+                                std::chrono::steady_clock::time_point deadline) {
+    return HandleNoticesUntil([&] { return !pending_.contains(copy); }, deadline);
 }
 
 void TMidiOutput::Pause(int milliseconds) {
@@ -314,7 +404,9 @@ void TMidiOutput::HandleNotice(const Notice& notice) {
     const MMRESULT result = header->dwResult;
     static_cast<void>(service_.midiOutUnprepareHeader(handle_, header, kHeaderSize));
     pending_.erase(found);
-    if (result != MMSYSERR_NOERROR) {
+    // A message of a paced run left unsent after one that failed says nothing new: that one's
+    // failure is reported.
+    if (result != MMSYSERR_NOERROR && result != MIDIERR_NOTSENT) {
         // The message may not have reached the device: a failed send, never a sent one.
         if (calls_ == 0 && OnSendFailure) {
             lastResult_ = static_cast<std::uint16_t>(result);
@@ -329,19 +421,8 @@ void TMidiOutput::HandleNotice(const Notice& notice) {
 }
 
 bool TMidiOutput::DrainUntil(std::size_t limit, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    notices_->ProcessNotices();
-    while (pending_.size() > limit) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
-            return false;
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-        if (notices_->WaitForNotice(left)) {
-            notices_->ProcessNotices();
-        }
-    }
-    return true;
+    return HandleNoticesUntil([&] { return pending_.size() <= limit; },
+                              std::chrono::steady_clock::now() + timeout);
 }
 
 } // namespace zelton::midi

@@ -16,14 +16,17 @@
 #include "midi/MidiService.h"
 #include "midi/PortState.h"
 #include "midi/TMyMidiHdr.h"
+#include "protocol/ConverterMessage.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace zelton::midi {
 
@@ -109,6 +112,15 @@ public:
     // Returns once the last long message has left, raising its failure if it failed; at once
     // with a service that puts messages on the wire within PutLong.
     void AwaitSent();
+    // A paced send on a device that places each message itself: every message is handed over
+    // at once, each to leave at least `milliseconds` after the one before it; `sent(n)` is
+    // called (if set) as soon as the first n have surely left. Returns once the last one has,
+    // without the pause after it. A message that could not surely leave stops the run there: the
+    // ones after it are not sent, and its failure is raised once every message of the run is
+    // back. False, with nothing sent, from a device that does not pace by itself (and on a port
+    // that is not open): the caller then sends the messages one at a time with Pause between.
+    bool PutPacedRun(std::span<const protocol::ConverterMessage> messages, int milliseconds,
+                     const std::function<void(std::size_t sent)>& sent);
 
     // Receives the text of a long message that was reported failed while no call of the port
     // was waiting for it. Without a handler the failure waits for the next call.
@@ -133,6 +145,13 @@ private:
     bool DrainUntil(std::size_t limit, std::chrono::milliseconds timeout);
     // Raises the failure of a long message reported since the last call, if any.
     void RaiseReportedFailure();
+    // PutLong without the checks of a call: the copy, which stays pending until its done notice.
+    const TMyMidiHdr* HandOver(const std::uint8_t* bytes, std::uint16_t length);
+    // Handles done notices until `copy` has been released or the deadline passes.
+    bool AwaitReleased(const TMyMidiHdr* copy, std::chrono::steady_clock::time_point deadline);
+    // Handles done notices until `done()` holds (true) or the deadline passes (false).
+    template <typename Done>
+    bool HandleNoticesUntil(Done done, std::chrono::steady_clock::time_point deadline);
 
     MidiService& service_;
     std::unique_ptr<NoticeWindow> notices_;

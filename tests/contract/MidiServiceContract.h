@@ -407,7 +407,8 @@ TYPED_TEST_P(MidiServiceContract, EveryResultCodeHasATextThatFits) {
             EXPECT_EQ(out, MMSYSERR_BADERRNUM) << code;
         }
     }
-    for (const MMRESULT code : {MIDIERR_WIRETIMEOUT, MIDIERR_UNCONFIRMED, MIDIERR_LOST}) {
+    for (const MMRESULT code :
+         {MIDIERR_WIRETIMEOUT, MIDIERR_UNCONFIRMED, MIDIERR_LOST, MIDIERR_NOTSENT}) {
         EXPECT_EQ(service.midiOutGetErrorText(code, text.data(), text.size()), MMSYSERR_NOERROR);
     }
     EXPECT_EQ(service.midiOutGetErrorText(MMSYSERR_ERROR, nullptr, 0), MMSYSERR_INVALPARAM);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace zelton::editor {
 
@@ -22,6 +23,18 @@ void MessageSender::SendParameterRT(int channel, int parameter, int value) {
         return;
     }
     SendParameter(channel, parameter, value);
+}
+
+bool MessageSender::SendParameterRun(int channel, int firstParameter,
+                                     std::span<const std::uint8_t> values, int milliseconds,
+                                     const std::function<void(int)>& sent) {
+    std::vector<protocol::ConverterMessage> run;
+    run.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        run.push_back(protocol::BuildParameterMessage(channel, firstParameter + static_cast<int>(i),
+                                                      values[i]));
+    }
+    return port_.PutPacedRun(run, milliseconds, sent);
 }
 
 void MessageSender::SendControlChange(int channel, int controller, int value) {

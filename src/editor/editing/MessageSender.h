@@ -3,7 +3,9 @@
 #include "editor/editing/OutputPort.h"
 #include "protocol/ShortMessage.h"
 
+#include <cstdint>
 #include <functional>
+#include <span>
 
 namespace zelton::editor {
 
@@ -31,6 +33,10 @@ public:
     void Pause(int milliseconds) { port_.Pause(milliseconds); }
     // Returns once the last converter message has left (see OutputPort).
     void AwaitSent() { port_.AwaitSent(); }
+    // The parameter messages of `values` (parameters first, first + 1, ...) as one paced run on
+    // a device that places them itself (see OutputPort); false, with nothing sent, elsewhere.
+    bool SendParameterRun(int channel, int firstParameter, std::span<const std::uint8_t> values,
+                          int milliseconds, const std::function<void(int sent)>& sent);
 
 private:
     OutputPort& port_;

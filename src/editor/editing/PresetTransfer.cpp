@@ -34,6 +34,15 @@ PresetTransfer::PresetTransfer(const TsnParam& store, MessageSender& sender, Win
 
 void PresetTransfer::SendAllParameters() {
     const ProgressShown shown(progress_, kPresetSize);
+    // A device that paces the messages itself gets them all at once (no window event can move
+    // the current preset or the channel meanwhile), and the gauge counts each one as it left.
+    const PresetBlock preset = store_.Preset(window_.currentPreset());
+    if (sender_.SendParameterRun(window_.masterChannel(), protocol::kFirstPresetParameter, preset,
+                                 protocol::kParameterPauseMs,
+                                 [this](int sent) { progress_.Advance(sent); })) {
+        pause_(protocol::kParameterPauseMs);
+        return;
+    }
     for (int i = 0; i < kPresetSize; ++i) {
         const std::uint8_t value = store_.GetByte(window_.currentPreset(), i);
         sender_.SendParameter(window_.masterChannel(), protocol::kFirstPresetParameter + i, value);

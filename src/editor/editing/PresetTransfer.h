@@ -35,8 +35,9 @@ public:
     // Bytes 0..16 of the current preset as parameters 35..51, each followed by a 5 ms pause (the
     // last too). The pause counts from the moment the message left, and the device places the
     // next one no earlier: the converter gets more than 5 ms between two messages whatever the
-    // driver's queueing. The current preset and the master
-    // channel are read anew before each message. A failing send stops the sequence, hides the
+    // driver's queueing. The gauge counts the messages that left. A device that places the
+    // messages itself gets all 17 at once; otherwise they go one at a time, the current preset
+    // and the master channel read anew before each. A failing send stops the sequence, hides the
     // progress window and propagates.
     void SendAllParameters();
 

@@ -25,6 +25,9 @@ std::string JackBench::AddOutput() {
         return {};
     }
     const std::string name = sink->PortName();
+    if (!AwaitListing(*service_, name, true)) {
+        ADD_FAILURE() << "the service does not list " << name;
+    }
     sinks_.emplace(name, std::move(sink));
     return name;
 }
@@ -36,6 +39,9 @@ std::string JackBench::AddInput() {
         return {};
     }
     const std::string name = source->PortName();
+    if (!AwaitListing(*service_, name, false)) {
+        ADD_FAILURE() << "the service does not list " << name;
+    }
     sources_.emplace(name, Played{std::move(source), {}});
     return name;
 }
@@ -66,7 +72,7 @@ bool JackBench::ExcusedSendFailure(const std::string& name, midi::MMRESULT resul
     // Unconfirmed is the environment's only while the server reported running late.
     const SinkReport report = found->second->Collect(0, 2s);
     sinks_.erase(found);
-    if (report.xrunFrames.empty()) {
+    if (!RanLate(report)) {
         return false;
     }
     std::printf("%s: excused: a send to %s was unconfirmed; the server reported %zu xruns\n",
