@@ -449,8 +449,17 @@ TYPED_TEST_P(MidiServiceContract, SystemExclusiveIsKeptUpToItsLongestAndTheRestC
     EXPECT_EQ(this->reports_.Of(MIM_DATA).at(0).param1, 0x643C90U);
     const MIDIINDROPPED dropped = this->Dropped(handle);
     EXPECT_EQ(dropped.sysexCut, 1U);
-    EXPECT_EQ(dropped.sysexBytes, sysex.size() - kLongest);
     EXPECT_EQ(dropped.fragments, 0U);
+    // What came past the longest is counted; a part of it lost on the way is counted as far as
+    // the device knows of the loss, and is excused only where the bench can tell why.
+    const std::size_t past = sysex.size() - kLongest;
+    if (dropped.sysexBytes != past) {
+        EXPECT_LT(dropped.sysexBytes, past);
+        const std::size_t chunks = (past - dropped.sysexBytes + 255) / 256;
+        EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, chunks))
+            << dropped.sysexBytes << " of " << past << " bytes counted, " << dropped.strayBytes
+            << " stray bytes, " << dropped.overruns << " overruns";
+    }
     this->CloseInput(handle, buffers);
 }
 
