@@ -647,9 +647,20 @@ TEST_F(PortsThroughAlsa, AnEndlessSystemExclusiveMessageIsHandedOnAsItComesAndCa
         ASSERT_TRUE(device.Write(Bytes(2000, 0x11)));
         std::this_thread::sleep_for(20ms);
     }
+    // The input has taken what it will once its counts stand still for a second.
+    MIDIINDROPPED counted = input.Dropped();
+    auto still = std::chrono::steady_clock::now();
     ASSERT_TRUE(test::ProcessEventsUntil(
-        [&] { return input.Dropped().sysexBytes >= 1 + kDataBytes - kLongest; }, 10s))
-        << input.MessageCount() << " records:\n"
+        [&] {
+            const MIDIINDROPPED now = input.Dropped();
+            if (!(now == counted)) {
+                counted = now;
+                still = std::chrono::steady_clock::now();
+            }
+            return counted.sysexBytes > 0 && std::chrono::steady_clock::now() - still > 1s;
+        },
+        20s))
+        << input.MessageCount() << " records, " << counted.sysexBytes << " bytes dropped:\n"
         << DescribeRecords(input);
     std::size_t kept = 0;
     for (std::uint16_t i = 0; i < input.MessageCount(); ++i) {
@@ -660,14 +671,21 @@ TEST_F(PortsThroughAlsa, AnEndlessSystemExclusiveMessageIsHandedOnAsItComesAndCa
     }
     const MIDIINDROPPED dropped = input.Dropped();
     if (dropped.overruns > 0) {
-        // Our reading thread fell behind the device and the sequencer dropped what it held.
-        std::printf("excused: the sequencer ran over %llu times; %zu bytes kept\n",
-                    static_cast<unsigned long long>(dropped.overruns), kept);
+        // Our reading thread fell behind the device and the sequencer dropped what it held; the
+        // message was cut there, and what came after it counts as data of no message.
+        std::printf("excused: the sequencer ran over %llu times; %zu bytes kept, %llu dropped "
+                    "past the longest, %llu stray\n",
+                    static_cast<unsigned long long>(dropped.overruns), kept,
+                    static_cast<unsigned long long>(dropped.sysexBytes),
+                    static_cast<unsigned long long>(dropped.strayBytes));
         EXPECT_LE(kept, kLongest);
     } else {
         EXPECT_EQ(kept, kLongest) << DescribeRecords(input);
         EXPECT_EQ(dropped.sysexCut, 1U);
-        EXPECT_EQ(dropped.sysexBytes, 1 + kDataBytes - kLongest);
+        // The kernel's encoder passes the message on in chunks of up to 256 bytes and holds the
+        // last one until the message ends, which this one never does.
+        EXPECT_LE(dropped.sysexBytes, 1 + kDataBytes - kLongest);
+        EXPECT_GT(dropped.sysexBytes + 256, 1 + kDataBytes - kLongest);
     }
     input.Close();
 }
