@@ -429,9 +429,8 @@ TYPED_TEST_P(MidiServiceContract, SystemExclusiveIsKeptUpToItsLongestAndTheRestC
     ASSERT_TRUE(this->bench_.Play(name, sysex));
     ASSERT_TRUE(this->bench_.Play(name, {0x90, 0x3C, 0x64}));
     const std::size_t filled = kLongest / kBufferSize;
-    if (!this->reports_.WaitFor(MIM_DATA, 1, 10s) ||
-        !this->reports_.WaitFor(MIM_LONGDATA, filled - 1, 10s) ||
-        !this->reports_.WaitFor(MIM_LONGERROR, 1, 10s)) {
+    // The note on comes after the whole message: once it is here, so is all the rest.
+    if (!this->reports_.WaitFor(MIM_DATA, 1, 10s)) {
         EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, 1)) << "input was lost";
         this->CloseInput(handle, buffers);
         return;
