@@ -6,10 +6,12 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZELTON_BUILD_TESTS=OFF -DZELTON_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release -j "$(nproc)"
+# The window tool photographs and closes the window when there is no display.
+cmake --build build/release -j "$(nproc)" --target all zelton-window-tool
 
 if [[ -x build/release/src/editor/zelton-editor ]]; then
-  exec scripts/start-editor.sh build/release/src/editor/zelton-editor
+  ZELTON_WINDOW_TOOL=$PWD/build/release/tools/x11/zelton-window-tool \
+    exec scripts/start-editor.sh build/release/src/editor/zelton-editor
 fi
 
 # Until the editor is built in this tree, show what the preset tool makes of a sample preset.

@@ -2,8 +2,9 @@
 # Starts the editor built at $1. On a desktop it simply runs it. On a machine without a display
 # it runs it under Xvfb, saves a screenshot of the main window to a PNG file, prints where, and
 # closes the window as a user would (so the presets and settings are saved as on any close).
-# The screenshot goes to $ZELTON_SCREENSHOT, or build/editor-screenshot.png. The window tool is
-# the one beside the editor, or $ZELTON_WINDOW_TOOL (an installed editor has none beside it).
+# The screenshot goes to $ZELTON_SCREENSHOT, or build/editor-screenshot.png; the picture of a
+# message box the editor showed goes beside it (editor-screenshot-message-box.png). The window
+# tool is $ZELTON_WINDOW_TOOL, or the one beside the editor.
 set -euo pipefail
 
 editor=$(realpath "$1")
@@ -45,18 +46,41 @@ echo "No display here: running the editor under Xvfb on $DISPLAY."
 "$editor" &
 editor_pid=$!
 
-# The editor may first tell something in a message box (no MIDI device on this machine, for
-# instance); it is answered with OK, as a user would, and the main window then opens.
+# The editor may tell something in a message box before its window opens or just after (no MIDI
+# device on this machine, for instance). Each box is photographed beside the screenshot, then
+# answered with OK as a user would.
+boxes=0
+box_shown=
+answer_boxes() { # true when there was a box to answer
+  local box answered=1 picture
+  while box=$("$tool" find zelton-editor 1 2>/dev/null); do
+    [[ $box != "$box_shown" ]] || break # the last one answered, which did not go
+    boxes=$((boxes + 1))
+    picture=${shot%.png}-message-box.png
+    ((boxes == 1)) || picture=${shot%.png}-message-box-$boxes.png
+    if "$tool" shot "$box" "$picture" 5000 >/dev/null 2>&1; then
+      echo "The editor showed a message box (answered with OK): $picture"
+    else
+      echo "The editor showed a message box (answered with OK)."
+    fi
+    "$tool" close "$box" || true
+    box_shown=$box
+    answered=0
+    # Until that box has gone.
+    for ((waited = 0; waited <= timeout_ms; waited += 50)); do
+      [[ $("$tool" find zelton-editor 1 2>/dev/null) == "$box" ]] || break
+      sleep 0.05
+    done
+  done
+  return $answered
+}
+
 window=
 for ((waited = 0; waited <= timeout_ms; waited += 200)); do
   if window=$("$tool" find "$title" 200 2>/dev/null); then
     break
   fi
-  if box=$("$tool" find zelton-editor 1 2>/dev/null); then
-    "$tool" shot "$box" "$work/message.png" 5000 >/dev/null 2>&1 || true
-    echo "The editor showed a message box (answered with OK)."
-    "$tool" close "$box"
-  fi
+  answer_boxes || true
   if ! kill -0 "$editor_pid" 2>/dev/null; then
     echo "The editor ended before it showed its window." >&2
     editor_pid=
@@ -69,20 +93,23 @@ if [[ -z $window ]]; then
   exit 1
 fi
 
+# The window's picture is taken once no box lies over it: a box that came while it was taken (the
+# editor lists the MIDI devices just after its window showed) is still there afterwards, since
+# only a user answers it, and the picture is taken again once it is answered.
 mkdir -p "$(dirname "$shot")"
+answer_boxes || true
 "$tool" shot "$window" "$shot" "$timeout_ms"
+while answer_boxes; do
+  "$tool" shot "$window" "$shot" "$timeout_ms"
+done
 echo "Screenshot of the main window: $shot"
 
-# The editor lists the MIDI devices and opens its ports just after its window showed, so a box
-# may come now (a device gone, a port error): it is answered with OK as well, then the window
-# closes as the user closes it.
+# A box may still come (a device gone, a port error): it is answered with OK as well, then the
+# window closes as the user closes it.
 "$tool" close "$window"
 for ((waited = 0; waited <= timeout_ms; waited += 200)); do
   kill -0 "$editor_pid" 2>/dev/null || break
-  if box=$("$tool" find zelton-editor 1 2>/dev/null); then
-    "$tool" shot "$box" "$work/message.png" 5000 >/dev/null 2>&1 || true
-    echo "The editor showed a message box (answered with OK)."
-    "$tool" close "$box"
+  if answer_boxes; then
     "$tool" close "$window" 2>/dev/null || true
   fi
   sleep 0.2

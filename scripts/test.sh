@@ -3,7 +3,8 @@
 # with warnings as errors, the MIDI tests, those through JACK included, once more under
 # ThreadSanitizer, and the MIDI input path under libFuzzer (clang) for a minute. The tests
 # through a kernel sequencer boot a small guest (under both sanitizers), which needs /dev/kvm:
-# without it they are left out.
+# without it they are left out. The program and the benchmarks are also built in Release, with
+# warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +27,12 @@ configure() { # dir, extra cmake args...
 }
 
 mkdir -p build
+# The optimised build warns of what a debug build does not (GCC's flow analysis runs with the
+# optimiser): the program and the benchmarks are built in Release with warnings as errors too.
+configure build/release-werror -DCMAKE_BUILD_TYPE=Release -DZELTON_BUILD_TESTS=OFF \
+  -DZELTON_BUILD_BENCH=ON
+cmake --build build/release-werror -j "$jobs"
+
 configure build/tsan -DZELTON_SANITIZE=thread -DZELTON_BUILD_BENCH=OFF
 # Only what the ThreadSanitizer run needs: the programs of the tests labelled midi, those through
 # JACK included (the JACK server fixture comes with them), and those of the kernel sequencer

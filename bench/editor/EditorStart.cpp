@@ -1,8 +1,8 @@
 // The editor started exactly as its main() starts it, watched by the probe. Message boxes are
 // answered at once so a machine without MIDI devices does not stop the start on a modal box.
 #include "FirstPaintProbe.h"
-#include "editor/MessagePresenter.h"
-#include "editor/Program.h"
+#include "editor/app/Program.h"
+#include "editor/dialogs/MessagePresenter.h"
 
 #include <QApplication>
 

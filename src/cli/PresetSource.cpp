@@ -12,7 +12,11 @@ constexpr int kFirstChannel = 1;
 constexpr int kLastChannel = 16;
 
 [[noreturn]] void ThrowReadError(const std::filesystem::path& file, std::error_code error) {
-    const std::string name = "'" + file.string() + "'";
+    // Built by appending: GCC 12 warns of an overlap (-Wrestrict) that is not there when the
+    // quote is put before a temporary string with operator+ in an optimised build.
+    std::string name = "'";
+    name += file.string();
+    name += '\'';
     if (error == std::errc::is_a_directory)
         throw UsageError(name + " is a directory, not a preset file");
     if (error == std::errc::not_supported)

@@ -82,8 +82,10 @@ std::string DescribeController(std::uint8_t byte) {
         return "no controller" + OutOfRange("no list entry");
     const std::string_view name = TrimTrailingBlanks(ControllerName(byte));
     std::string text = "controller " + std::to_string(byte);
-    if (!name.empty())
-        text += " " + std::string(name);
+    if (!name.empty()) {
+        text += ' ';
+        text += name;
+    }
     return text;
 }
 

@@ -58,7 +58,12 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 // 0666 less the process umask, as the target itself would have been created.
 int CreateTemporaryBeside(const fs::path& target, fs::path& temporary) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
+    // Appended piece by piece: GCC 12 takes "." + a temporary string for an overlapping copy
+    // (-Wrestrict) in an optimised build.
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += '.';
+    stem += std::to_string(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target.parent_path() / (stem + "." + std::to_string(counter++) + ".tmp");
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

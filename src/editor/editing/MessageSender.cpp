@@ -25,14 +25,14 @@ void MessageSender::SendParameterRT(int channel, int parameter, int value) {
 }
 
 void MessageSender::SendControlChange(int channel, int controller, int value) {
-    Send(protocol::BuildControlChange(channel, controller, value));
+    SendShortMessage(protocol::BuildControlChange(channel, controller, value));
 }
 
 void MessageSender::SendProgramChange(int channel, int program) {
-    Send(protocol::BuildProgramChange(channel, program));
+    SendShortMessage(protocol::BuildProgramChange(channel, program));
 }
 
-void MessageSender::Send(const protocol::ShortMessage& message) {
+void MessageSender::SendShortMessage(const protocol::ShortMessage& message) {
     port_.PutShort(message.status, message.data1, message.data2);
 }
 

@@ -23,6 +23,8 @@ public:
     // On the wire a program change is status and program only; the zero second data byte handed
     // to the port is not sent.
     void SendProgramChange(int channel, int program);
+    // A channel message built elsewhere (the patch bay's, by protocol/PatchBayMessage.h).
+    void SendShortMessage(const protocol::ShortMessage& message);
 
     [[nodiscard]] bool RealTimeChecked() const { return realTimeChecked_(); }
     // The pause after a paced message, counted from the moment it left (see OutputPort).
@@ -31,8 +33,6 @@ public:
     void AwaitSent() { port_.AwaitSent(); }
 
 private:
-    void Send(const protocol::ShortMessage& message);
-
     OutputPort& port_;
     std::function<bool()> realTimeChecked_;
 };

@@ -1,7 +1,7 @@
 #include "editor/editing/ParameterFileCommands.h"
 
 #include "editor/editing/ParameterFileName.h"
-#include "editor/editing/RenameNoReplace.h"
+#include "editor/storage/RenameNoReplace.h"
 #include "preset/PresetFile.h"
 #include "preset/TsnParam.h"
 

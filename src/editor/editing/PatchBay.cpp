@@ -5,12 +5,11 @@
 namespace zelton::editor {
 
 void PatchBay::SelectInput(int input) {
-    sender_.SendProgramChange(protocol::kPatchBayChannel, input);
+    sender_.SendShortMessage(protocol::BuildInputSelection(input));
 }
 
 void PatchBay::SwitchMerge(bool merge) {
-    sender_.SendControlChange(protocol::kPatchBayChannel, protocol::kMergeController,
-                              merge ? 1 : 0);
+    sender_.SendShortMessage(protocol::BuildMergeSwitch(merge));
 }
 
 void PatchBay::SendSetup(int input, bool merge) {

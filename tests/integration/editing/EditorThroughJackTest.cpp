@@ -6,14 +6,14 @@
 // server killed and started again; a stopped server holds up no close.
 
 #include "JackTestSupport.h"
-#include "editor/EditorApplication.h"
-#include "editor/MessagePresenter.h"
-#include "editor/PresetFileLocation.h"
-#include "editor/SettingsStore.h"
-#include "editor/SpeedButton.h"
-#include "editor/TForm1.h"
-#include "editor/TForm10.h"
-#include "editor/TForm2.h"
+#include "editor/app/EditorApplication.h"
+#include "editor/dialogs/MessagePresenter.h"
+#include "editor/dialogs/TForm10.h"
+#include "editor/dialogs/TForm2.h"
+#include "editor/mainwindow/TForm1.h"
+#include "editor/storage/PresetFileLocation.h"
+#include "editor/storage/SettingsStore.h"
+#include "editor/widgets/SpeedButton.h"
 #include "midi/rtmidi/RtMidiService.h"
 #include "preset/TsnParam.h"
 

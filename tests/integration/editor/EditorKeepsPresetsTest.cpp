@@ -5,7 +5,7 @@
 
 #include "JackTestSupport.h"
 #include "XvfbServer.h"
-#include "editor/SettingsStore.h"
+#include "editor/storage/SettingsStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // own with a home of its own (EditorInstall), with the presets and settings a test gives it.
 
 #include "XvfbServer.h"
-#include "editor/SettingsStore.h"
+#include "editor/storage/SettingsStore.h"
 
 #include <QByteArray>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "ScreenWatch.h"
 
-#include "editor/tools/XWindows.h"
+#include "x11/XWindows.h"
 
 #include <QDeadlineTimer>
 #include <X11/Xlib.h>

@@ -3,9 +3,9 @@
 // directories of its own, with the message boxes recorded instead of shown.
 
 #include "RecordingPresenter.h"
-#include "editor/PresetFileLocation.h"
-#include "editor/SettingsStore.h"
-#include "editor/TForm1.h"
+#include "editor/mainwindow/TForm1.h"
+#include "editor/storage/PresetFileLocation.h"
+#include "editor/storage/SettingsStore.h"
 #include "midi/virtual/VirtualMidiService.h"
 #include "preset/TsnParam.h"
 

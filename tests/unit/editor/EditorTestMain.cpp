@@ -1,7 +1,7 @@
 // The editor's tests run in one application object, as the program does: the editor's own
 // application class (so its top-level error guard is under test too), titled like the program,
 // on the offscreen platform, with the per-user settings and data in a directory of the run.
-#include "editor/EditorApplication.h"
+#include "editor/app/EditorApplication.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/MessagePresenter.h"
+#include "editor/dialogs/MessagePresenter.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // device sees, the pacing of a bulk send, a failing device, and the release of every long-message
 // copy after a long drag.
 #include "EventLog.h"
-#include "editor/MidiOutputPort.h"
+#include "editor/devices/MidiOutputPort.h"
 #include "editor/editing/ChannelChange.h"
 #include "editor/editing/PatchBay.h"
 #include "editor/editing/PresetEditor.h"

@@ -1,5 +1,0 @@
-#include "editor/Program.h"
-
-int main(int argc, char** argv) {
-    return zelton::editor::EditorMain(argc, argv);
-}

@@ -1,0 +1,37 @@
+#pragma once
+// The editing operations behind the main window's handlers, built once with the window. Only the
+// Form1*.cpp files include this.
+
+#include "editor/devices/MidiOutputPort.h"
+#include "editor/editing/ChannelChange.h"
+#include "editor/editing/MessageSender.h"
+#include "editor/editing/ParameterFileCommands.h"
+#include "editor/editing/PatchBay.h"
+#include "editor/editing/PresetEditor.h"
+#include "editor/editing/PresetTransfer.h"
+#include "editor/mainwindow/TForm1.h"
+#include "editor/mainwindow/WindowAdapters.h"
+
+namespace zelton::editor {
+
+struct TForm1::Editing {
+    Editing(TForm1& form, TsnParam& store, midi::TMidiOutput& output, WindowReadings window,
+            std::function<bool()> realTimeChecked, std::function<void(int)> showPreset)
+        : port(output), sender(port, std::move(realTimeChecked)), editor(store, sender, window),
+          transfer(store, sender, window, progress), channelChange(store, sender, window),
+          patchBay(sender), dialogs(&form),
+          files(store, dialogs, window.currentPreset, std::move(showPreset)) {}
+
+    MidiOutputPort port;
+    MessageSender sender;
+    PresetEditor editor;
+    ProgressWindow progress;
+    PresetTransfer transfer;
+    ChannelDialogWindow channelDialog;
+    ChannelChange channelChange;
+    PatchBay patchBay;
+    WindowFileDialogs dialogs;
+    ParameterFileCommands files;
+};
+
+} // namespace zelton::editor
