@@ -585,6 +585,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // The window closes even when closing a port failed: the presets and settings are written
     // first, and a window that cannot be closed would only make the user kill the program. It
     // stays open only when the presets could not be saved and the user chose to save a preset.
+    if (askingAtClose_) {
+        // A close from outside while the close's box is up: the box ends with the same close
+        // (RequestClose ends its loop), which then goes on without asking.
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         bool close = true;
         RunGuarded([this, &close] { close = SavePresetsAtClose(); });

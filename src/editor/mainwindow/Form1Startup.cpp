@@ -102,10 +102,13 @@ bool TForm1::SavePresetsAtClose() {
         std::fprintf(stderr, "zelton-editor: %s\n", qPrintable(QString(text).replace('\n', ' ')));
         return true;
     }
+    askingAtClose_ = true;
     const MessageAnswer answer =
         Presenter().Show({text, QCoreApplication::applicationName(), MessageIcon::Warning,
                           MessageButtons::SavePresetOrClose});
-    if (answer == MessageAnswer::CloseAnyway) {
+    askingAtClose_ = false;
+    // A close from outside ended the box meanwhile: nobody is there to save a preset.
+    if (answer == MessageAnswer::CloseAnyway || closeWithoutAsking_) {
         return true;
     }
     // The window stays: the user saves the preset, maybe others after it, and closes again.

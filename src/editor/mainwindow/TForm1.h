@@ -249,6 +249,7 @@ private:
     // An edit since the start: something to lose when the presets cannot be saved.
     bool edited_ = false;
     bool closeWithoutAsking_ = false;
+    bool askingAtClose_ = false;   // the close's box is up
     std::uint64_t closeWrite_ = 0; // the close's own write: its result the close has told
     QFont layoutFont_;
     QColor faceColour_;
