@@ -389,12 +389,13 @@ TYPED_TEST_P(MidiServiceContract, OnlyWholeMessagesComeInAndWhatIsNotWholeIsCoun
     this->OpenStarted(name, handle, buffers, 1, 16);
 
     // The same on a cable, which may carry a message over several reads, as in events.
-    ASSERT_TRUE(this->bench_.Play(name, {0x3C, 0x64}));
-    ASSERT_TRUE(this->bench_.Play(name, {0xB0}));
-    ASSERT_TRUE(this->bench_.Play(name, {0x90, 0x3C, 0x64}));
-    ASSERT_TRUE(this->bench_.Play(name, {0xF7}));
-    ASSERT_TRUE(this->bench_.Play(name, {0x80, 0x3C, 0x00}));
-    if (!this->reports_.WaitFor(MIM_DATA, 2)) {
+    bool played = true;
+    for (const Bytes& bytes :
+         std::vector<Bytes>{{0x3C, 0x64}, {0xB0}, {0x90, 0x3C, 0x64}, {0xF7}, {0x80, 0x3C, 0x00}}) {
+        played = played && this->bench_.Play(name, bytes);
+    }
+    EXPECT_TRUE(played);
+    if (!played || !this->reports_.WaitFor(MIM_DATA, 2)) {
         EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, 2 - this->reports_.Of(MIM_DATA).size()))
             << "input was lost";
         this->CloseInput(handle, buffers);
@@ -406,8 +407,18 @@ TYPED_TEST_P(MidiServiceContract, OnlyWholeMessagesComeInAndWhatIsNotWholeIsCoun
     }
     EXPECT_EQ(messages, (std::vector<std::uintptr_t>{0x643C90, 0x003C80}));
     const MIDIINDROPPED dropped = this->Dropped(handle);
-    EXPECT_EQ(dropped.fragments, 1U);
-    EXPECT_EQ(dropped.strayBytes, 3U) << "3C 64 and a lone F7";
+    EXPECT_LE(dropped.fragments, 1U);
+    EXPECT_LE(dropped.strayBytes, 3U) << "3C 64 and a lone F7";
+    // What the MIDI system lost on the way was never counted: fewer counts are excused where the
+    // bench can tell why, more never.
+    const std::size_t missing =
+        (dropped.fragments == 0 ? 1U : 0U) + (dropped.strayBytes == 0  ? 2U
+                                              : dropped.strayBytes < 3 ? 1U
+                                                                       : 0U);
+    if (missing > 0) {
+        EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, missing))
+            << dropped.fragments << " fragments, " << dropped.strayBytes << " stray bytes";
+    }
     EXPECT_TRUE(this->reports_.Of(MIM_LONGDATA).empty());
     this->CloseInput(handle, buffers);
 }
@@ -426,24 +437,34 @@ TYPED_TEST_P(MidiServiceContract, SystemExclusiveIsKeptUpToItsLongestAndTheRestC
     Bytes sysex(kLongest + 1000, 0x11);
     sysex.front() = 0xF0;
     sysex.back() = 0xF7;
-    ASSERT_TRUE(this->bench_.Play(name, sysex));
-    ASSERT_TRUE(this->bench_.Play(name, {0x90, 0x3C, 0x64}));
+    const bool played =
+        this->bench_.Play(name, sysex) && this->bench_.Play(name, {0x90, 0x3C, 0x64});
+    EXPECT_TRUE(played);
     const std::size_t filled = kLongest / kBufferSize;
     // The note on comes after the whole message: once it is here, so is all the rest.
-    if (!this->reports_.WaitFor(MIM_DATA, 1, 10s)) {
-        EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, 1)) << "input was lost";
+    if (!played || !this->reports_.WaitFor(MIM_DATA, 1, 10s)) {
+        EXPECT_TRUE(played && this->bench_.ExcusedInputLoss(name, 1)) << "input was lost";
         this->CloseInput(handle, buffers);
         return;
     }
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < filled; ++i) {
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
         kept += buffers[i]->header.dwBytesRecorded;
     }
-    EXPECT_EQ(kept, kLongest);
-    EXPECT_EQ(buffers[filled]->header.dwBytesRecorded, 0U) << "nothing past the longest";
+    if (kept < kLongest) {
+        // Chunks lost on the way (the MIDI system ran late): the message came shorter than the
+        // longest kept, and the rest of the test has nothing to judge.
+        EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, (kLongest - kept + 255) / 256))
+            << "only " << kept << " bytes came";
+        this->CloseInput(handle, buffers);
+        return;
+    }
+    EXPECT_EQ(kept, kLongest) << "nothing past the longest";
     const std::vector<Report> cut = this->reports_.Of(MIM_LONGERROR);
-    ASSERT_EQ(cut.size(), 1U);
-    EXPECT_EQ(cut[0].param1, reinterpret_cast<std::uintptr_t>(&*buffers[filled - 1]));
+    EXPECT_EQ(cut.size(), 1U);
+    if (!cut.empty()) {
+        EXPECT_EQ(cut[0].param1, reinterpret_cast<std::uintptr_t>(&*buffers[filled - 1]));
+    }
     EXPECT_EQ(this->reports_.Of(MIM_LONGDATA).size(), filled - 1);
     EXPECT_EQ(this->reports_.Of(MIM_DATA).at(0).param1, 0x643C90U);
     const MIDIINDROPPED dropped = this->Dropped(handle);
