@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev qt6-svg-dev libx11-dev
   librtmidi-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev

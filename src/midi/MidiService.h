@@ -58,7 +58,7 @@ inline constexpr std::uint32_t MIM_CLOSE = 0x3C2;
 inline constexpr std::uint32_t MIM_DATA = 0x3C3;      // param1: packed short message, param2: ms
 inline constexpr std::uint32_t MIM_LONGDATA = 0x3C4;  // param1: MIDIHDR*, param2: ms
 inline constexpr std::uint32_t MIM_ERROR = 0x3C5;     // param1: packed invalid message
-inline constexpr std::uint32_t MIM_LONGERROR = 0x3C6; // param1: MIDIHDR* of invalid long data
+inline constexpr std::uint32_t MIM_LONGERROR = 0x3C6; // param1: MIDIHDR* of a cut long message
 inline constexpr std::uint32_t MOM_OPEN = 0x3C7;
 inline constexpr std::uint32_t MOM_CLOSE = 0x3C8;
 inline constexpr std::uint32_t MOM_DONE = 0x3C9; // param1: MIDIHDR* of a sent long message
@@ -134,6 +134,23 @@ struct MIDIINCAPS {
     std::uint32_t vDriverVersion = 0;
     std::array<char, kMaxDeviceNameLength> szPname{}; // zero-terminated
     std::uint32_t dwSupport = 0;
+};
+
+// What an input device dropped since it was opened, rather than hand on something that is not a
+// whole message (see service/MessageAssembler.h).
+struct MIDIINDROPPED {
+    // Short messages without all their data bytes, and System Exclusive messages that ended
+    // without F7 (what came of those is handed on, reported as MIM_LONGERROR).
+    std::uint64_t fragments = 0;
+    // Data bytes outside any message, F7 outside a System Exclusive message, F4 and F5.
+    std::uint64_t strayBytes = 0;
+    // System Exclusive messages longer than the longest kept (their start is handed on, reported
+    // as MIM_LONGERROR), and their bytes past it or bytes no receive buffer was there for.
+    std::uint64_t sysexCut = 0;
+    std::uint64_t sysexBytes = 0;
+    // Times the MIDI system lost input before it reached the device (its buffer ran over).
+    std::uint64_t overruns = 0;
+    bool operator==(const MIDIINDROPPED&) const = default;
 };
 
 // Open device handles. Zero is never a valid handle.
@@ -224,6 +241,9 @@ public:
     [[nodiscard]] virtual MMRESULT midiInReset(HMIDIIN handle) = 0;
     [[nodiscard]] virtual MMRESULT midiInUnprepareHeader(HMIDIIN handle, MIDIHDR* header,
                                                          std::uint32_t headerSize) = 0;
+    // What the device dropped since it was opened.
+    [[nodiscard]] virtual MMRESULT midiInGetDropped(HMIDIIN handle, MIDIINDROPPED* dropped,
+                                                    std::uint32_t droppedSize) = 0;
     // Refused with MIDIERR_STILLPLAYING while receive buffers are queued. After a successful close
     // the callback is never called again for this handle.
     [[nodiscard]] virtual MMRESULT midiInClose(HMIDIIN handle) = 0;

@@ -9,8 +9,13 @@ class QWidget;
 namespace zelton::editor {
 
 enum class MessageIcon { None, Warning, Error };
-enum class MessageButtons { Ok, OkCancel };
-enum class MessageAnswer { Ok, Cancel };
+enum class MessageButtons {
+    Ok,
+    OkCancel,
+    // The presets could not be saved at close: "Save Preset..." or "Close Anyway".
+    SavePresetOrClose,
+};
+enum class MessageAnswer { Ok, Cancel, SavePreset, CloseAnyway };
 
 struct Message {
     QString text;
@@ -56,6 +61,8 @@ inline const QString kDeviceListError = QStringLiteral("Error MIDI devices detec
 inline const QString kDeviceListCaption = QStringLiteral("No MIDI !!!");
 inline const QString kAllocError = QStringLiteral("Alloc Memory Parametres");
 inline const QString kAllocCaption = QStringLiteral("Fatal Error");
+inline const QString kSavePresetButton = QStringLiteral("Save Preset...");
+inline const QString kCloseAnywayButton = QStringLiteral("Close Anyway");
 } // namespace texts
 
 } // namespace zelton::editor

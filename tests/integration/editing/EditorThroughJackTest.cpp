@@ -129,6 +129,10 @@ public:
                                          std::uint32_t size) override {
         return inner_.midiInUnprepareHeader(handle, header, size);
     }
+    midi::MMRESULT midiInGetDropped(midi::HMIDIIN handle, midi::MIDIINDROPPED* dropped,
+                                    std::uint32_t size) override {
+        return inner_.midiInGetDropped(handle, dropped, size);
+    }
     midi::MMRESULT midiInClose(midi::HMIDIIN handle) override { return inner_.midiInClose(handle); }
     midi::MMRESULT midiInGetErrorText(midi::MMRESULT error, char* text,
                                       std::uint32_t size) override {

@@ -87,11 +87,20 @@ bool JackBench::Play(const std::string& name, const Bytes& message) {
     if (found == sources_.end()) {
         return false;
     }
-    const auto frame = found->second.source->Send(Hex(message), 10s);
-    if (frame) {
+    // A long System Exclusive message goes in chunks, one an event, as JACK's MIDI drivers hand
+    // it over.
+    constexpr std::size_t kChunk = 256;
+    for (std::size_t at = 0; at < message.size(); at += kChunk) {
+        const auto end =
+            message.begin() + static_cast<std::ptrdiff_t>(std::min(at + kChunk, message.size()));
+        const auto frame = found->second.source->Send(
+            Hex(Bytes(message.begin() + static_cast<std::ptrdiff_t>(at), end)), 10s);
+        if (!frame) {
+            return false;
+        }
         found->second.sentFrames.push_back(*frame);
     }
-    return frame.has_value();
+    return true;
 }
 
 bool JackBench::ExcusedInputLoss(const std::string& name, std::size_t lost) {

@@ -64,10 +64,14 @@ std::string Hex(const Bytes& bytes) {
 JackSink::JackSink(std::string program, std::string client)
     : program_(std::move(program)), client_(std::move(client)) {}
 
-bool JackSink::Start(int count, std::chrono::milliseconds timeout) {
+bool JackSink::Start(int count, std::chrono::milliseconds timeout,
+                     const std::vector<std::string>& extra) {
     count_ = count;
-    if (!process_.Start(program_, {"--client", client_, "--count", std::to_string(count),
-                                   "--timeout-ms", std::to_string(timeout.count() + 30000)})) {
+    std::vector<std::string> arguments = {"--client",     client_,
+                                          "--count",      std::to_string(count),
+                                          "--timeout-ms", std::to_string(timeout.count() + 30000)};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    if (!process_.Start(program_, arguments)) {
         return false;
     }
     const auto line = process_.ReadLine(timeout);

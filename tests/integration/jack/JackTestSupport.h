@@ -54,8 +54,10 @@ public:
     JackSink(const JackSink&) = delete;
     JackSink& operator=(const JackSink&) = delete;
 
-    // Records until `count` events arrived (0: no limit) or Finish() gives up waiting.
-    [[nodiscard]] bool Start(int count, std::chrono::milliseconds timeout);
+    // Records until `count` events arrived (0: no limit) or Finish() gives up waiting. `extra`
+    // options go to the program as they stand.
+    [[nodiscard]] bool Start(int count, std::chrono::milliseconds timeout,
+                             const std::vector<std::string>& extra = {});
     [[nodiscard]] const std::string& PortName() const { return portName_; }
     [[nodiscard]] unsigned Rate() const { return rate_; }
     [[nodiscard]] unsigned Period() const { return period_; }

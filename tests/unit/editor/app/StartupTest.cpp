@@ -424,11 +424,12 @@ TEST_F(StartupTest, AWindowThatCannotCreateItsInputPortEndsTheProgramWithTheErro
     EXPECT_FALSE(service_.IsOutputOpen(0));
 }
 
-// A second editor on the same presets says so and ends before it reads, opens or writes anything.
+// A second editor on the same presets says so and ends before it opens, applies or writes
+// anything.
 TEST_F(StartupTest, ASecondEditorOnTheSamePresetsSaysSoAndTouchesNothing) {
     AddTwoDevicesEach();
     WritePresetFile(programDirectory_.path(), Bytes(68, 7));
-    const PresetFileLock first(paths_);
+    const PresetFileLock first(QDir(programDirectory_.path()).filePath("zelton.par"));
     ASSERT_EQ(first.Result(), PresetFileLock::Outcome::Locked);
     store_ = std::make_unique<TsnParam>();
     EXPECT_EQ(RunEditor(*store_, service_, paths_), EXIT_FAILURE);
