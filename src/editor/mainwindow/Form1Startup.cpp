@@ -69,8 +69,9 @@ void TForm1::StartMidi() {
 }
 
 void TForm1::StartupSend() {
-    // A chosen device that is not connected gets its set-up when it comes.
-    if (CheckBox2->isChecked() && !outputChoice_.Waiting()) {
+    // A chosen device that is not connected gets its set-up when it comes; with no device chosen
+    // the user has just been told that nothing can be sent.
+    if (CheckBox2->isChecked() && outputChoice_.Listed()) {
         SpeedButton5Click();
     }
 }
@@ -112,10 +113,10 @@ void TForm1::FillLists() {
 
 void TForm1::LoadPresetFile() {
     // A file that cannot be read, or is short, leaves the presets as far as it did not fill
-    // them; preset 0 is shown all the same.
-    if (ReadPresetFile(store_, paths_)) {
-        ShowPreset(0);
-    }
+    // them. Preset 0 is shown in every case, on a first start without a file too: a send or a
+    // save before the first edit puts on the wire and on disk exactly what the window shows.
+    (void)ReadPresetFile(store_, paths_);
+    ShowPreset(0);
 }
 
 void TForm1::SavePresetFile() {

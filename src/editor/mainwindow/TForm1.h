@@ -219,7 +219,8 @@ private:
     void LoadPresetFile();
     void SavePresetFile();
     void SetPresetButtonLook(int activePreset);
-    [[nodiscard]] bool InputSideHasNoDevice() const;
+    // A box telling that real-time sending is off and a command sent nothing.
+    void TellNothingWasSent(const std::string& text);
     // Fills both device lists from the names listed last and the choices.
     void ShowDeviceLists();
     void StartupSend();
@@ -231,7 +232,6 @@ private:
     EditorPaths paths_;
     QFont layoutFont_;
     QColor faceColour_;
-    bool noInputDevice_ = false;
     bool closed_ = false;
     MidiStart midiStart_ = MidiStart::WithTheWindow;
     bool midiStarted_ = false;
