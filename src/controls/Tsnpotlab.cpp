@@ -20,8 +20,9 @@ constexpr Qt::Alignment kVerticalMask = Qt::AlignTop | Qt::AlignBottom | Qt::Ali
 } // namespace
 
 Tsnpotlab::Tsnpotlab(QWidget* parent) : QWidget(parent) {
-    // The label takes no keyboard input and keeps the default pointer shape.
-    setFocusPolicy(Qt::NoFocus);
+    // A click or a drag gives the label the keyboard: typing must not go on into the list or field
+    // used before, behind the user's back.
+    setFocusPolicy(Qt::ClickFocus);
     resize(kNewWidth, kNewHeight);
 }
 

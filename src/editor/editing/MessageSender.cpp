@@ -18,11 +18,12 @@ void MessageSender::SendParameter(int channel, int parameter, int value) {
     port_.PutLong(message.data(), static_cast<std::uint16_t>(message.size()));
 }
 
-void MessageSender::SendParameterRT(int channel, int parameter, int value) {
+bool MessageSender::SendParameterRT(int channel, int parameter, int value) {
     if (!realTimeChecked_()) {
-        return;
+        return false;
     }
     SendParameter(channel, parameter, value);
+    return true;
 }
 
 bool MessageSender::SendParameterRun(int channel, int firstParameter,

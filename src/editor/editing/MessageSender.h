@@ -19,8 +19,9 @@ public:
 
     // The converter's eight-byte parameter message, whatever the real-time box says.
     void SendParameter(int channel, int parameter, int value);
-    // SendParameter while the real-time box is checked; nothing at all otherwise.
-    void SendParameterRT(int channel, int parameter, int value);
+    // SendParameter while the real-time box is checked; nothing at all otherwise. True when the
+    // message was handed to the port.
+    bool SendParameterRT(int channel, int parameter, int value);
     void SendControlChange(int channel, int controller, int value);
     // On the wire a program change is status and program only; the zero second data byte handed
     // to the port is not sent.

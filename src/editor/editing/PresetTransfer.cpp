@@ -53,17 +53,22 @@ void PresetTransfer::SendAllParameters() {
     }
 }
 
-void PresetTransfer::RecallPreset(int preset, const std::function<void(int)>& showAndHighlight) {
-    showAndHighlight(preset);
+void PresetTransfer::SendAllInRealTime() {
     if (sender_.RealTimeChecked()) {
         SendAllParameters();
     }
 }
 
-void PresetTransfer::WriteToFlash() {
-    sender_.SendParameterRT(window_.masterChannel(), protocol::kWriteToFlashParameter,
-                            protocol::kWriteToFlashValue);
+void PresetTransfer::RecallPreset(int preset, const std::function<void(int)>& showAndHighlight) {
+    showAndHighlight(preset);
+    SendAllInRealTime();
+}
+
+bool PresetTransfer::WriteToFlash() {
+    const bool sent = sender_.SendParameterRT(
+        window_.masterChannel(), protocol::kWriteToFlashParameter, protocol::kWriteToFlashValue);
     pause_(protocol::kWriteToFlashPauseMs);
+    return sent;
 }
 
 } // namespace zelton::editor

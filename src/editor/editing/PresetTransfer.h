@@ -41,6 +41,10 @@ public:
     // progress window and propagates.
     void SendAllParameters();
 
+    // With the real-time box checked, the whole current preset as SendAllParameters sends it;
+    // nothing otherwise. What a recall and a loaded parameter file send.
+    void SendAllInRealTime();
+
     // showAndHighlight shows the preset and moves the preset buttons' highlight to it; only then
     // is the preset sent, and only with the real-time box checked, so the send reads the newly
     // chosen preset and goes out on its channel.
@@ -48,8 +52,9 @@ public:
 
     // The write-to-flash command (real-time only), then 200 ms for the converter to write its
     // flash, counted from the moment the command is on the wire, whether or not it was sent. A
-    // failing send skips the pause.
-    void WriteToFlash();
+    // failing send skips the pause. False when real-time sending is off and nothing was sent, so
+    // that the user can be told.
+    bool WriteToFlash();
 
 private:
     const TsnParam& store_;

@@ -14,13 +14,26 @@
 
 namespace zelton::editor {
 
+// Marks a send under way for its whole length, whichever way it ends: the device lists wait.
+class SendingScope {
+public:
+    explicit SendingScope(int& depth) : depth_(depth) { ++depth_; }
+    ~SendingScope() { --depth_; }
+    SendingScope(const SendingScope&) = delete;
+    SendingScope& operator=(const SendingScope&) = delete;
+
+private:
+    int& depth_;
+};
+
 struct TForm1::Editing {
     Editing(TForm1& form, TsnParam& store, midi::TMidiOutput& output, WindowReadings window,
             std::function<bool()> realTimeChecked, std::function<void(int)> showPreset)
         : port(output), sender(port, std::move(realTimeChecked)), editor(store, sender, window),
           transfer(store, sender, window, progress), channelChange(store, sender, window),
           patchBay(sender), dialogs(&form),
-          files(store, dialogs, window.currentPreset, std::move(showPreset)) {}
+          files(store, dialogs, window.currentPreset, std::move(showPreset), transfer,
+                DocumentsFolder()) {}
 
     MidiOutputPort port;
     MessageSender sender;

@@ -208,6 +208,8 @@ void TForm1::BuildLayout() {
     PageControl1->SetActivePage(kConfigPage);
 
     resize(kClientSize);
+    // Smaller, the pages would cut their controls off.
+    setMinimumSize(kClientSize);
     move(kLayoutPosition);
     PageControl1->setGeometry(rect());
     PageControl1->LayOutPages();

@@ -71,8 +71,9 @@ void TForm1::StartMidi() {
 }
 
 void TForm1::StartupSend() {
-    // A chosen device that is not connected gets its set-up when it comes.
-    if (CheckBox2->isChecked() && !outputChoice_.Waiting()) {
+    // A chosen device that is not connected gets its set-up when it comes; with no device chosen
+    // the user has just been told that nothing can be sent.
+    if (CheckBox2->isChecked() && outputChoice_.Listed()) {
         SpeedButton5Click();
     }
 }
@@ -146,9 +147,8 @@ void TForm1::FillLists() {
 void TForm1::LoadPresetFile() {
     switch (plan_.read) {
     case PresetFilePlan::Read::Read:
-        // A short file fills the presets as far as it goes; preset 0 is shown all the same.
+        // A short file fills the presets as far as it goes.
         store_.LoadFromBytes(plan_.bytes);
-        ShowPreset(0);
         break;
     case PresetFilePlan::Read::Missing:
         break;
@@ -168,6 +168,9 @@ void TForm1::LoadPresetFile() {
         break;
     }
     }
+    // Preset 0 is shown in every case, on a first start without a file too: a send or a save
+    // before the first edit puts on the wire and on disk exactly what the window shows.
+    ShowPreset(0);
 }
 
 void TForm1::SavePresetFile() {

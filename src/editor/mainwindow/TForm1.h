@@ -235,7 +235,8 @@ private:
     // to close anyway.
     [[nodiscard]] bool SavePresetsAtClose();
     void SetPresetButtonLook(int activePreset);
-    [[nodiscard]] bool InputSideHasNoDevice() const;
+    // A box telling that real-time sending is off and a command sent nothing.
+    void TellNothingWasSent(const std::string& text);
     // Fills both device lists from the names listed last and the choices.
     void ShowDeviceLists();
     void StartupSend();
@@ -253,7 +254,6 @@ private:
     std::uint64_t closeWrite_ = 0; // the close's own write: its result the close has told
     QFont layoutFont_;
     QColor faceColour_;
-    bool noInputDevice_ = false;
     bool closed_ = false;
     MidiStart midiStart_ = MidiStart::WithTheWindow;
     bool midiStarted_ = false;

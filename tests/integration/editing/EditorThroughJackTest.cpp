@@ -226,8 +226,9 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
     QTemporaryDir programDir;
     QTemporaryDir dataDir;
     TsnParam store;
+    // Preset 0, shown at the start, on channel 1 (byte 0 is 0), the channel of every message.
     for (int i = 0; i < kPresetSize; ++i) {
-        store.SetByte(0, i, i + 1);
+        store.SetByte(0, i, i);
     }
     midi::RtMidiService system({"", false, true});
     HookedService service(system);
@@ -268,7 +269,7 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         EXPECT_FALSE(progress.isVisible());
         std::vector<test::Bytes> first;
         for (int i = 0; i < kPresetSize; ++i) {
-            first.push_back(test::ConverterParameter(35 + i, i + 1));
+            first.push_back(test::ConverterParameter(35 + i, i));
         }
         const auto confirmed = static_cast<std::size_t>(service.confirmedLong);
         ExpectDelivered(ConverterMessages(sink->Collect(confirmed, 5s, 8)), first,

@@ -242,7 +242,7 @@ TEST_F(EditorKeepsPresetsTest, PoliteSignalsRunTheSameCloseAsTheCloseBox) {
 }
 
 // A signal that comes while a message box of the start is up (here the remembered output device
-// is gone) ends the box, and the close runs as soon as the window is there.
+// has no entry, so none is chosen) ends the box, and the close runs as soon as the window is there.
 TEST_F(EditorKeepsPresetsTest, APoliteSignalDuringAMessageBoxOfTheStartStillRunsTheClose) {
     QDir().mkpath(QFileInfo(install_.SettingsFile()).absolutePath());
     QFile settings(install_.SettingsFile());
@@ -250,7 +250,8 @@ TEST_F(EditorKeepsPresetsTest, APoliteSignalDuringAMessageBoxOfTheStartStillRuns
     settings.write("[General]\nPX=71\nPY=108\nRTparam=0\nktz2merge=0\nktz2start=1\nktz2Input=2\n"
                    "midiIN=0\nmidiOUT=5\nFimrware=0\n");
     settings.close();
-    const QString box = StartEditor(first_, kBoxTitle);
+    // No entry 5 in the output list: the start says that no output device is chosen.
+    const QString box = StartEditor(first_, QStringLiteral("No MIDI !!!"));
     ASSERT_FALSE(box.isEmpty()) << "no message box at the start";
 
     ASSERT_EQ(::kill(static_cast<pid_t>(first_.processId()), SIGTERM), 0);

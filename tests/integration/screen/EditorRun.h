@@ -23,11 +23,17 @@ public:
 
     // The four presets the program finds beside itself, 68 bytes.
     [[nodiscard]] bool WritePresets(const QByteArray& bytes) const;
+    // No preset file at all, as on a first start.
+    [[nodiscard]] bool RemovePresets() const;
+    // The user's home folder, where the program finds its settings and documents.
+    [[nodiscard]] QString Home() const { return install_.Home(); }
     // The remembered settings, all nine values.
     [[nodiscard]] bool WriteSettings(const editor::SettingValues& values) const;
     [[nodiscard]] editor::SettingsReading ReadSettings() const;
     // The names of the chosen devices, beside the nine values.
     [[nodiscard]] bool WriteDeviceNames(const editor::DeviceNameSettings& names) const;
+    // The folder the parameter file dialogs last used, as the settings remember it.
+    [[nodiscard]] std::optional<std::string> ReadParameterFolder() const;
 
     // Starts the program on `display`; `environment` adds variables ("QT_SCALE_FACTOR=2").
     [[nodiscard]] bool Start(const QString& display, const QStringList& environment = {});

@@ -3,9 +3,12 @@
 #include "x11/XWindows.h"
 
 #include <QDeadlineTimer>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/keysym.h>
 #include <atomic>
 #include <thread>
 
@@ -156,6 +159,55 @@ bool ScreenWatch::Click(WindowId window, QPoint at, unsigned button) {
 
 bool ScreenWatch::Close(WindowId window) {
     return x11::SendClose(display_, window);
+}
+
+bool ScreenWatch::Stroke(unsigned long keysym, bool shifted) {
+    const KeyCode key = XKeysymToKeycode(display_, keysym);
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    if (key == 0 || (shifted && shift == 0)) {
+        return false;
+    }
+    if (shifted) {
+        XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+    }
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    if (shifted) {
+        XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    }
+    XSync(display_, False);
+    return true;
+}
+
+bool ScreenWatch::Type(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E) {
+            return false;
+        }
+        // Printable ASCII letters are their own key symbols; the first level of their key
+        // tells whether Shift makes them.
+        const KeySym symbol = c.unicode();
+        const KeyCode key = XKeysymToKeycode(display_, symbol);
+        if (key == 0 || !Stroke(symbol, XkbKeycodeToKeysym(display_, key, 0, 0) != symbol)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ScreenWatch::PressKey(const char* name) {
+    const KeySym symbol = XStringToKeysym(name);
+    return symbol != NoSymbol && Stroke(symbol, false);
+}
+
+std::optional<QSize> ScreenWatch::MinimumSize(WindowId window) {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display_, window, &hints, &supplied) == 0 ||
+        (hints.flags & PMinSize) == 0) {
+        return std::nullopt;
+    }
+    return QSize(hints.min_width, hints.min_height);
 }
 
 void ScreenWatch::WatchWindows() {

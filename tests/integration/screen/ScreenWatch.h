@@ -61,6 +61,13 @@ public:
     [[nodiscard]] bool Click(WindowId window, QPoint at, unsigned button = 1);
     // WM_DELETE_WINDOW, as the title bar's close button sends it.
     [[nodiscard]] bool Close(WindowId window);
+    // Types `text` (printable ASCII) on the keyboard, into whatever has the keyboard now.
+    [[nodiscard]] bool Type(const QString& text);
+    // Presses and releases the key named as X names its key symbols ("Return", "Escape").
+    [[nodiscard]] bool PressKey(const char* name);
+    // The smallest size the window asks a window manager to keep (WM_NORMAL_HINTS), in the
+    // screen's pixels; nothing when it asks for none.
+    [[nodiscard]] std::optional<QSize> MinimumSize(WindowId window);
 
     // From now on the watch sees windows being shown and hidden.
     void WatchWindows();
@@ -73,6 +80,8 @@ public:
 
 private:
     [[nodiscard]] QImage CapturePixmap(unsigned long pixmap, QSize size);
+    // One key press and release, with Shift held when `shifted`.
+    [[nodiscard]] bool Stroke(unsigned long keysym, bool shifted);
 
     _XDisplay* display_ = nullptr;
     bool ready_ = false;

@@ -82,7 +82,7 @@ TEST_F(TsnpotlabTest, NewLabelDefaults) {
     EXPECT_TRUE(fresh.AlwayDetect());
     EXPECT_EQ(fresh.Mouvement(), zelton::controls::posVertical);
     EXPECT_FALSE(fresh.AutoSize());
-    EXPECT_EQ(fresh.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(fresh.focusPolicy(), Qt::ClickFocus); // a click or a drag takes the keyboard
 }
 
 struct DragCase {

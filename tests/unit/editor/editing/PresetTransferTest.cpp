@@ -177,13 +177,13 @@ TEST_F(PresetTransferTest, RecallNeverChangesThePreset) {
 TEST_F(PresetTransferTest, WriteToFlashSendsThenPauses200) {
     realTime = true;
     channel = 2;
-    Transfer().WriteToFlash();
+    EXPECT_TRUE(Transfer().WriteToFlash());
     EXPECT_EQ(events, (Events{"send F0 70 7D 02 14 07 0B F7", "pause 200"}));
 }
 
 TEST_F(PresetTransferTest, WriteToFlashWithoutRealTimeStillPauses) {
     realTime = false;
-    Transfer().WriteToFlash();
+    EXPECT_FALSE(Transfer().WriteToFlash()) << "nothing was sent, the user is to be told";
     EXPECT_EQ(events, (Events{"pause 200"}));
 }
 
