@@ -14,6 +14,7 @@
 
 #include "midi/MidiErrors.h"
 #include "midi/MidiService.h"
+#include "midi/OutputWatch.h"
 #include "midi/PortState.h"
 #include "midi/TMyMidiHdr.h"
 
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -117,6 +119,10 @@ public:
     // Called after each completed long message has been released; receives the port.
     std::function<void(TMidiOutput*)> Onmidioutput;
 
+    // From now on `watch` (null: nobody) hears of every message handed to the port and of its
+    // outcome. It must outlive the port or be unset first.
+    void SetWatch(OutputWatch* watch) { watch_ = watch; }
+
     // Handles the done notices that have arrived (what Qt's event loop does when it runs).
     std::size_t ProcessNotices();
     // Long messages handed to the service whose done notice has not been handled yet.
@@ -128,11 +134,17 @@ private:
     // The device's name from its capabilities; a refused query is raised with its text.
     std::string QueryDeviceName(std::int64_t id);
     void HandleNotice(const Notice& notice);
+    // PutLong past its watch: `held` turns true once the service holds the message.
+    void PutLongCopy(const std::uint8_t* bytes, std::uint16_t length, std::uint64_t watched,
+                     bool& held);
     // Handles done notices until at most `limit` long messages are outstanding or the timeout
     // passes; true when the limit was reached.
     bool DrainUntil(std::size_t limit, std::chrono::milliseconds timeout);
     // Raises the failure of a long message reported since the last call, if any.
     void RaiseReportedFailure();
+    // The watch told of a message handed to the port (0 without a watch), and of its outcome.
+    std::uint64_t TellHanded(std::span<const std::uint8_t> bytes);
+    void TellSettled(std::uint64_t message, MMRESULT result, const std::string& text);
 
     MidiService& service_;
     std::unique_ptr<NoticeWindow> notices_;
@@ -146,6 +158,9 @@ private:
     std::unordered_map<const TMyMidiHdr*, std::unique_ptr<TMyMidiHdr>> pending_;
     MMRESULT reportedFailure_ = MMSYSERR_NOERROR;
     int calls_ = 0; // calls of the port under way that raise reported failures themselves
+    OutputWatch* watch_ = nullptr;
+    // The watch's number of each long message the service holds, settled by its done report.
+    std::unordered_map<const TMyMidiHdr*, std::uint64_t> watched_;
 };
 
 } // namespace zelton::midi

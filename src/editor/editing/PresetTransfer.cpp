@@ -5,6 +5,8 @@
 #include "protocol/ConverterMessage.h"
 #include "protocol/Pacing.h"
 
+#include <array>
+#include <numeric>
 #include <utility>
 
 namespace zelton::editor {
@@ -33,13 +35,21 @@ PresetTransfer::PresetTransfer(const TsnParam& store, MessageSender& sender, Win
       pause_(pause ? std::move(pause) : Pause([this](int ms) { sender_.Pause(ms); })) {}
 
 void PresetTransfer::SendAllParameters() {
-    const ProgressShown shown(progress_, kPresetSize);
-    for (int i = 0; i < kPresetSize; ++i) {
+    std::array<int, kPresetSize> all{};
+    std::iota(all.begin(), all.end(), 0);
+    SendBytes(all);
+}
+
+void PresetTransfer::SendBytes(std::span<const int> indices) {
+    const int count = static_cast<int>(indices.size());
+    const ProgressShown shown(progress_, count);
+    for (int sent = 0; sent < count; ++sent) {
+        const int i = indices[static_cast<std::size_t>(sent)];
         const std::uint8_t value = store_.GetByte(window_.currentPreset(), i);
         sender_.SendParameter(window_.masterChannel(), protocol::kFirstPresetParameter + i, value);
         // The gauge counts what has left; a message that could not leave stops the send here.
         sender_.AwaitSent();
-        progress_.Advance(i + 1);
+        progress_.Advance(sent + 1);
         pause_(protocol::kParameterPauseMs);
     }
 }

@@ -4,6 +4,7 @@
 #include "editor/editing/WindowReadings.h"
 
 #include <functional>
+#include <span>
 
 namespace zelton {
 class TsnParam;
@@ -39,6 +40,9 @@ public:
     // channel are read anew before each message. A failing send stops the sequence, hides the
     // progress window and propagates.
     void SendAllParameters();
+    // The same for the bytes `indices` of the current preset alone, in the order given: a step
+    // of the edit history that changed several bytes goes out as a bulk send does.
+    void SendBytes(std::span<const int> indices);
 
     // showAndHighlight shows the preset and moves the preset buttons' highlight to it; only then
     // is the preset sent, and only with the real-time box checked, so the send reads the newly

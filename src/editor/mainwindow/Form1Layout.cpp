@@ -8,6 +8,7 @@
 #include "editor/editing/DisplayRules.h"
 #include "editor/mainwindow/Form1Editing.h"
 #include "editor/mainwindow/Form1Learning.h"
+#include "editor/mainwindow/Form1Monitoring.h"
 #include "editor/mainwindow/TForm1.h"
 #include "editor/widgets/Alignment.h"
 #include "editor/widgets/EditorFont.h"
@@ -133,6 +134,8 @@ TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, Q
     BindHandlers();
     BuildEditing();
     BuildLearning();
+    BuildHistory();
+    BuildMonitor();
     MidiInput1.SetSysexBufferSize(kInputSysexBufferSize);
     RunGuarded([this] { FormCreate(); });
     // Edits from here on: the preset file read at start is not written back unchanged.

@@ -2,6 +2,7 @@
 
 #include "controls/Tsnpotlab.h"
 #include "editor/mainwindow/Form1Editing.h"
+#include "editor/mainwindow/Form1Monitoring.h"
 
 #include <QCheckBox>
 
@@ -10,6 +11,9 @@ namespace zelton::editor {
 // On Ok: byte 0 written, the change-channel command on the old channel (real-time only), then
 // the master channel label; setting the label from code runs no handler.
 void TForm1::SpeedButton12Click() {
+    // The monitor tells the command from the lowest-note setting, which looks the same on the
+    // wire.
+    const ChannelChangeSends sends(monitoring_->log);
     editing_->channelChange.Run(editing_->channelDialog, snpotlab4->State(),
                                 [this](int channel) { snpotlab4->SetState(channel); });
 }

@@ -11,22 +11,6 @@
 
 namespace zelton::editor {
 
-namespace {
-
-// Marks a send under way for its whole length, whichever way it ends.
-class SendingScope {
-public:
-    explicit SendingScope(int& depth) : depth_(depth) { ++depth_; }
-    ~SendingScope() { --depth_; }
-    SendingScope(const SendingScope&) = delete;
-    SendingScope& operator=(const SendingScope&) = delete;
-
-private:
-    int& depth_;
-};
-
-} // namespace
-
 void TForm1::BuildEditing() {
     WindowReadings window{[this] { return CurrentPreset(); },
                           [this] { return snpotlab4->State() - 1; }};
