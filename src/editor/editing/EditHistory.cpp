@@ -173,6 +173,10 @@ void EditHistory::FinishStep() {
 }
 
 void EditHistory::EditOutsideStep() {
+    // A step of its own that is still open belongs to the preset it began on.
+    if (implicit_ && currentPreset_() != stepPreset_) {
+        EndImplicitStep();
+    }
     if (depth_ > 0 || applying_) {
         return;
     }

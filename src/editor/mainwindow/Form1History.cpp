@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -100,6 +101,49 @@ QString MenuText(const QString& verb, const QString& step, const QKeySequence& k
     return text + QLatin1Char('\t') + key.toString(QKeySequence::NativeText);
 }
 
+// The typing field of the list that has the focus (a list takes the focus for its field); null
+// elsewhere.
+QLineEdit* FocusedTypingField() {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* field = qobject_cast<QLineEdit*>(focus)) {
+        return field;
+    }
+    if (auto* list = qobject_cast<QComboBox*>(focus); list != nullptr && list->isEditable()) {
+        return list->lineEdit();
+    }
+    return nullptr;
+}
+
+// A list's typing field takes Ctrl+Z and the redo keys for its own history of typing. When it
+// has nothing of its own to take back or make again, the keys go on to the window's history, so
+// that a pick in a list (which leaves the focus in its field) is undone like any other step.
+class TypingFieldKeys final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) {
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        QLineEdit* field = qobject_cast<QLineEdit*>(watched);
+        if (auto* list = qobject_cast<QComboBox*>(watched)) {
+            field = list->lineEdit();
+        }
+        if (field == nullptr) {
+            return false;
+        }
+        const bool undo = key->matches(QKeySequence::Undo);
+        const bool redo = key->matches(QKeySequence::Redo);
+        if ((undo && !field->isUndoAvailable()) || (redo && !field->isRedoAvailable())) {
+            key->ignore();
+            return true; // neither the list nor its field claims the key
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 QString TForm1::StepName(const QObject* control) const {
@@ -129,12 +173,12 @@ std::unique_ptr<EditStepScope> TForm1::UserStep(const QObject* control) {
 }
 
 bool TForm1::TypingFieldHasFocus() const {
-    return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+    return FocusedTypingField() != nullptr;
 }
 
 void TForm1::LeaveTypingField() {
-    if (QWidget* focus = QApplication::focusWidget(); qobject_cast<QLineEdit*>(focus) != nullptr) {
-        focus->clearFocus();
+    if (TypingFieldHasFocus()) {
+        QApplication::focusWidget()->clearFocus();
     }
 }
 
@@ -164,25 +208,39 @@ void TForm1::BuildHistory() {
         };
     }
 
-    // The keys, anywhere in the window; a list's typing field keeps its own.
-    auto addKeys = [this](const QList<QKeySequence>& keys, void (TForm1::*handler)()) {
+    // The keys, anywhere in the window; a list's typing field keeps its own (see
+    // TypingFieldKeys for undo and redo).
+    auto* fieldKeys = new TypingFieldKeys(this);
+    for (QComboBox* list : findChildren<QComboBox*>()) {
+        if (list->isEditable()) {
+            list->installEventFilter(fieldKeys);
+            list->lineEdit()->installEventFilter(fieldKeys);
+        }
+    }
+    auto addKeys = [this](const QList<QKeySequence>& keys, void (TForm1::*handler)(),
+                          bool inTypingField) {
         auto* action = new QAction(this);
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
-        connect(action, &QAction::triggered, this, Guarded([this, handler] {
-                    // A key the field does not take for itself (Ctrl+Y) does nothing there.
-                    if (!TypingFieldHasFocus()) {
+        connect(action, &QAction::triggered, this, Guarded([this, handler, inTypingField] {
+                    if (inTypingField || !TypingFieldHasFocus()) {
                         (this->*handler)();
                     }
                 }));
     };
-    addKeys(Keys(QKeySequence::Undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)}), &TForm1::UndoStep);
+    // Undo and redo reach here from a typing field only when it has nothing of its own to take
+    // back or make again.
+    addKeys(Keys(QKeySequence::Undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)}), &TForm1::UndoStep,
+            true);
     addKeys(Keys(QKeySequence::Redo, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                       QKeySequence(Qt::CTRL | Qt::Key_Y)}),
-            &TForm1::RedoStep);
-    addKeys(Keys(QKeySequence::Copy, {QKeySequence(Qt::CTRL | Qt::Key_C)}), &TForm1::CopyPreset);
-    addKeys(Keys(QKeySequence::Paste, {QKeySequence(Qt::CTRL | Qt::Key_V)}), &TForm1::PastePreset);
+            &TForm1::RedoStep, true);
+    // Copy and paste in a typing field are the field's, for its text.
+    addKeys(Keys(QKeySequence::Copy, {QKeySequence(Qt::CTRL | Qt::Key_C)}), &TForm1::CopyPreset,
+            false);
+    addKeys(Keys(QKeySequence::Paste, {QKeySequence(Qt::CTRL | Qt::Key_V)}), &TForm1::PastePreset,
+            false);
 
     // The tool bar's menu: a right click on the tool bar or on any of its buttons (which leave
     // the click to the tool bar).
