@@ -39,7 +39,7 @@ const QString kPastePreset = QStringLiteral("Paste Preset");
 const QString kLoadStep = QStringLiteral("Load Parameters File");
 const QString kPlayModeStep = QStringLiteral("Play mode");
 const QString kBpmPresetStep = QStringLiteral("BPM preset");
-const QString kNoPreset = QStringLiteral("No preset on the clipboard");
+const QString kNoPreset = QStringLiteral("No preset to paste");
 } // namespace labels
 
 // How long a note beside the preset buttons stays.

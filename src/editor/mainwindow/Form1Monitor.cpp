@@ -10,6 +10,8 @@
 
 #include <QFrame>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <array>
 
 namespace zelton::editor {
@@ -19,6 +21,28 @@ namespace {
 const QString kMonitorButton = QStringLiteral("MIDI Monitor...");
 // Below the patch-bay group, right of the firmware group.
 constexpr QRect kMonitorButtonPlace{336, 218, 129, 25};
+// Between the main window and the monitor below it, and what a title bar may add to the monitor.
+constexpr int kMonitorGap = 8;
+constexpr int kTitleBarAllowance = 40;
+constexpr int kMonitorLeastHeight = 200;
+
+// The monitor below the main window, so that it hides none of the controls whose messages it
+// lists, shortened to the room the screen has there; where there is too little room, the window
+// system places it.
+void PlaceBelow(QWidget& monitor, const QRect& mainFrame, const QScreen* screen) {
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    const int top = mainFrame.bottom() + 1 + kMonitorGap;
+    const int height = std::min(monitor.height(), room.bottom() + 1 - top - kTitleBarAllowance);
+    if (height < kMonitorLeastHeight) {
+        return;
+    }
+    const int left = std::clamp(mainFrame.left(), room.left(),
+                                std::max(room.left(), room.right() + 1 - monitor.width()));
+    monitor.setGeometry(left, top, monitor.width(), height);
+}
 
 } // namespace
 
@@ -50,6 +74,7 @@ void TForm1::OpenMidiMonitor() {
     std::unique_ptr<TMidiMonitor>& window = monitoring_->window;
     if (!window) {
         window = std::make_unique<TMidiMonitor>(monitoring_->log, LayoutFont(), this);
+        PlaceBelow(*window, frameGeometry(), screen());
     }
     window->show();
     window->raise();

@@ -14,7 +14,7 @@ namespace {
 
 const std::array<QString, MidiLogModel::kColumnCount> kColumnNames = {
     QStringLiteral("Time"),  QStringLiteral("Dir"),     QStringLiteral("Device"),
-    QStringLiteral("Bytes"), QStringLiteral("Meaning"), QStringLiteral("Outcome")};
+    QStringLiteral("Bytes"), QStringLiteral("Outcome"), QStringLiteral("Meaning")};
 
 QString FromStd(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

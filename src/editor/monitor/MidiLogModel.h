@@ -14,7 +14,8 @@ namespace zelton::editor {
 class MidiLogModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column : int { kTime, kDirection, kDevice, kBytes, kMeaning, kOutcome, kColumnCount };
+    // The meaning last: it is the longest, and takes what width the window has left.
+    enum Column : int { kTime, kDirection, kDevice, kBytes, kOutcome, kMeaning, kColumnCount };
 
     explicit MidiLogModel(const MidiLog& log, QObject* parent = nullptr);
 

@@ -23,7 +23,7 @@ namespace zelton::editor {
 
 namespace {
 
-constexpr QSize kStartSize{780, 360};
+constexpr QSize kStartSize{860, 360};
 
 namespace labels {
 const QString kPause = QStringLiteral("Pause");
@@ -35,8 +35,9 @@ const QString kSaveFilter = QStringLiteral("Text files (*.txt);;All files (*)");
 const QString kSaveError = QStringLiteral("The MIDI monitor could not be written to %1.");
 } // namespace labels
 
-// Widths of the columns but the last, in characters of the table's font.
-constexpr std::array<int, MidiLogModel::kColumnCount - 1> kColumnLetters = {12, 4, 22, 24, 40};
+// Widths of the columns but the last, in characters of the table's font: a time, "Out", a
+// device name cut short (the whole one shows as a tip), eight bytes, "could not confirm".
+constexpr std::array<int, MidiLogModel::kColumnCount - 1> kColumnLetters = {12, 4, 20, 25, 13};
 
 } // namespace
 

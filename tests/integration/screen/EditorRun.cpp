@@ -21,6 +21,11 @@ bool EditorRun::WritePresets(const QByteArray& bytes) const {
            file.write(bytes) == bytes.size();
 }
 
+QByteArray EditorRun::ReadPresets() const {
+    QFile file(install_.PresetFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool EditorRun::WriteSettings(const editor::SettingValues& values) const {
     QSettings settings(install_.SettingsFile(), QSettings::IniFormat);
     return editor::WriteSettings(settings, values);

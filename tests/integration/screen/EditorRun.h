@@ -23,6 +23,8 @@ public:
 
     // The four presets the program finds beside itself, 68 bytes.
     [[nodiscard]] bool WritePresets(const QByteArray& bytes) const;
+    // What the program left there (empty when the file cannot be read).
+    [[nodiscard]] QByteArray ReadPresets() const;
     // The remembered settings, all nine values.
     [[nodiscard]] bool WriteSettings(const editor::SettingValues& values) const;
     [[nodiscard]] editor::SettingsReading ReadSettings() const;
@@ -32,6 +34,7 @@ public:
     // Starts the program on `display`; `environment` adds variables ("QT_SCALE_FACTOR=2").
     [[nodiscard]] bool Start(const QString& display, const QStringList& environment = {});
     [[nodiscard]] bool IsRunning() const { return process_.state() != QProcess::NotRunning; }
+    [[nodiscard]] long ProcessId() const { return static_cast<long>(process_.processId()); }
     // Waits for the program to end by itself (after its window was closed).
     [[nodiscard]] bool WaitForEnd(std::chrono::milliseconds timeout);
     // Ended normally with status 0.

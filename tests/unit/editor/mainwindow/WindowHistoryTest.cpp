@@ -398,7 +398,7 @@ TEST_F(WindowHistoryTest, TextFromAMailPastesAndTextThatIsNotAPresetSaysSo) {
     EXPECT_EQ(Stored(0), mailed) << "nothing changed";
     auto* note = Find<QLabel>("PresetNote");
     EXPECT_TRUE(note->isVisible());
-    EXPECT_EQ(note->text(), QStringLiteral("No preset on the clipboard"));
+    EXPECT_EQ(note->text(), QStringLiteral("No preset to paste"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !note->isVisible(); }, 6000)) << "the note stays";
     EXPECT_TRUE(Shown().empty());
 }

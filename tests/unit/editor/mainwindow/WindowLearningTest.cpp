@@ -191,6 +191,37 @@ TEST_F(WindowLearningTest, TheNoteRefCaptionLearnsTheNextNoteOnAsADragToIt) {
     EXPECT_EQ(WireOf(out_), (std::vector<Bytes>{Parameter(0, 36, 36)}));
 }
 
+// What is learnt is one step of the edit history, named after what it set: Ctrl+Z takes it
+// back and sends the value it replaced, as the user's own pick or drag would.
+TEST_F(WindowLearningTest, ALearntValueIsOneStepOfTheHistory) {
+    RealTime(true);
+    ChooseLearn(Field("ComboBox3"));
+    Play(0xB0, 7, 100);
+    WaitDark();
+    ChooseLearn(NoteCaption());
+    Play(0x90, 48, 100);
+    ASSERT_EQ(StoredByte(kCcCv1), 7);
+    ASSERT_EQ(StoredByte(kNoteRef), 48);
+    service_.ClearWire(out_);
+    QApplication::setActiveWindow(&Form());
+
+    QMenu* menu = nullptr;
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, Button("spdPar1")->mapToGlobal(at));
+    QApplication::sendEvent(Button("spdPar1"), &event);
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Undo Lowest note\tCtrl+Z"));
+    menu->close();
+
+    QTest::keyClick(&Form(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(StoredByte(kNoteRef), 12);
+    QTest::keyClick(&Form(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(StoredByte(kCcCv1), 255);
+    EXPECT_EQ(List("ComboBox3")->currentIndex(), 0);
+    EXPECT_EQ(WireOf(out_), (std::vector<Bytes>{Parameter(0, 36, 12), Parameter(0, 38, 255)}));
+}
+
 TEST_F(WindowLearningTest, TheValueLabelKeepsItsOwnClicks) {
     Label("snpotlab6")->SetState(60);
     QTest::mouseClick(Label("snpotlab6"), Qt::RightButton, {}, QPoint(5, 5));

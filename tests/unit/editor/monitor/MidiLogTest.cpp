@@ -45,21 +45,20 @@ TEST(MidiLogTest, RowsInOrderWithTheirOutcomes) {
 
     MidiLogModel model(log);
     ASSERT_EQ(model.rowCount(), 5);
+    const QString divider =
+        QStringLiteral("Clock divider = divide MIDI clock by 24, \"  4 Bpm \", channel 1");
+    const QString out = QStringLiteral("12:34:56.789\tOut\tZelton MIDI\tF0 70 7D 00 2E 01 08 F7\t");
     const std::vector<QString> expected = {
-        "12:34:56.789\tOut\tZelton MIDI\tF0 70 7D 00 2E 01 08 F7\tClock divider = divide MIDI "
-        "clock by 24, \"  4 Bpm \", channel 1\tsent",
-        "12:34:56.789\tOut\tZelton MIDI\tF0 70 7D 00 2E 01 08 F7\tClock divider = divide MIDI "
-        "clock by 24, \"  4 Bpm \", channel 1\tfailed: the device went away",
-        "12:34:56.789\tOut\tZelton MIDI\tF0 70 7D 00 2E 01 08 F7\tClock divider = divide MIDI "
-        "clock by 24, \"  4 Bpm \", channel 1\tcould not confirm",
-        "12:34:56.789\tOut\t(no device)\tF0 70 7D 00 2E 01 08 F7\tClock divider = divide MIDI "
-        "clock by 24, \"  4 Bpm \", channel 1\tsending",
-        "12:34:56.789\tIn\tKeyboard\t90 3C 64\tNote on C 3, velocity 100, channel 1\treceived",
+        out + "sent\t" + divider,
+        out + "failed: the device went away\t" + divider,
+        out + "could not confirm\t" + divider,
+        "12:34:56.789\tOut\t(no device)\tF0 70 7D 00 2E 01 08 F7\tsending\t" + divider,
+        "12:34:56.789\tIn\tKeyboard\t90 3C 64\treceived\tNote on C 3, velocity 100, channel 1",
     };
     for (int row = 0; row < 5; ++row) {
         EXPECT_EQ(model.RowText(row), expected[static_cast<std::size_t>(row)]) << "row " << row;
     }
-    EXPECT_EQ(MidiLogModel::HeaderText(), "Time\tDir\tDevice\tBytes\tMeaning\tOutcome");
+    EXPECT_EQ(MidiLogModel::HeaderText(), "Time\tDir\tDevice\tBytes\tOutcome\tMeaning");
 }
 
 TEST(MidiLogTest, TheChannelCommandIsToldFromTheLowestNote) {
