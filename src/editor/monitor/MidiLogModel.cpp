@@ -6,11 +6,15 @@
 #include <QColor>
 #include <QDateTime>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 
 namespace zelton::editor {
 
 namespace {
+
+// More rows than this come or gone since the last sync: the table starts again.
+constexpr std::uint64_t kResetRows = 1000;
 
 const std::array<QString, MidiLogModel::kColumnCount> kColumnNames = {
     QStringLiteral("Time"),  QStringLiteral("Dir"),     QStringLiteral("Device"),
@@ -138,8 +142,11 @@ void MidiLogModel::Sync() {
     const std::uint64_t first = log_.FirstNumber();
     const std::uint64_t next = log_.NextNumber();
     const std::uint64_t shownEnd = shownFirst_ + static_cast<std::uint64_t>(shownCount_);
-    if (log_.Generation() != generation_ || first > shownEnd) {
-        // Cleared, or every row shown is gone: the table starts again.
+    // Cleared, every row shown gone, or a flood's worth of rows come and gone: the table starts
+    // again, which is cheaper for the view than moving thousands of rows one way and the other.
+    const bool flood =
+        next - shownEnd > kResetRows || first - std::min(first, shownFirst_) > kResetRows;
+    if (log_.Generation() != generation_ || first > shownEnd || flood) {
         beginResetModel();
         generation_ = log_.Generation();
         shownFirst_ = first;

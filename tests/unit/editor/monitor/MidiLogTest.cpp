@@ -150,13 +150,35 @@ TEST(MidiLogTest, TheTableFollowsTheLog) {
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(model.CellText(0, MidiLogModel::kOutcome), "sent");
 
-    for (std::size_t i = 0; i < MidiLog::kCapacity; ++i) {
+    // Up to the ring's size, a few hundred rows at a time as a busy input brings them.
+    const Bytes noteOff = {0x80, 0x3C, 0x40};
+    while (log.Size() < MidiLog::kCapacity) {
+        for (int i = 0; i < 500 && log.Size() < MidiLog::kCapacity; ++i) {
+            log.Received(noteOff, "Keyboard");
+        }
+        model.Sync();
+    }
+    EXPECT_EQ(model.rowCount(), static_cast<int>(MidiLog::kCapacity));
+    EXPECT_EQ(removed.count(), 0);
+    // The ring is full: the oldest rows go as new ones come.
+    for (int i = 0; i < 500; ++i) {
         log.Received(kNoteOn, "Keyboard");
     }
     EXPECT_EQ(model.CellText(0, MidiLogModel::kBytes), "") << "a row the log no longer has";
     model.Sync();
     EXPECT_EQ(model.rowCount(), static_cast<int>(MidiLog::kCapacity));
     EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(model.CellText(0, MidiLogModel::kBytes), "80 3C 40");
+    EXPECT_EQ(model.CellText(model.rowCount() - 1, MidiLogModel::kBytes), "90 3C 64");
+
+    // A flood between two syncs: the table starts again rather than move thousands of rows.
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    for (std::size_t i = 0; i < MidiLog::kCapacity; ++i) {
+        log.Received(kNoteOn, "Keyboard");
+    }
+    model.Sync();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), static_cast<int>(MidiLog::kCapacity));
     EXPECT_EQ(model.CellText(0, MidiLogModel::kBytes), "90 3C 64");
 
     log.Clear();
