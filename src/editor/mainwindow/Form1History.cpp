@@ -284,23 +284,28 @@ void TForm1::ShowEditMenu(QPoint at) {
     menu->popup(at);
 }
 
-// The result is shown on the Config page, wherever the user was.
 void TForm1::UndoStep() {
-    if (!editing_->history.CanUndo()) {
-        return;
-    }
-    PageControl1->SetActivePage(kConfigPage);
-    const SendingScope sending(sending_);
-    editing_->history.Undo();
+    MoveInHistory(true);
 }
 
 void TForm1::RedoStep() {
-    if (!editing_->history.CanRedo()) {
+    MoveInHistory(false);
+}
+
+// The result is shown on the Config page, wherever the user was; the device lists wait while
+// the step is sent.
+void TForm1::MoveInHistory(bool back) {
+    EditHistory& history = editing_->history;
+    if (!(back ? history.CanUndo() : history.CanRedo())) {
         return;
     }
     PageControl1->SetActivePage(kConfigPage);
     const SendingScope sending(sending_);
-    editing_->history.Redo();
+    if (back) {
+        history.Undo();
+    } else {
+        history.Redo();
+    }
 }
 
 void TForm1::CopyPreset() {

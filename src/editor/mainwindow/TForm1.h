@@ -240,6 +240,8 @@ private:
     void LeaveTypingField();
     [[nodiscard]] bool TypingFieldHasFocus() const;
     void ShowPresetNote(const QString& text);
+    // Undo (back) or redo, when the shown preset's history has a step to move over.
+    void MoveInHistory(bool back);
     void ControllerListChange(QComboBox* list, int byte);
     void TogglePanelClick(int number);
     void RecallPreset(int preset);

@@ -69,14 +69,6 @@ protected:
     }
     void Redo() { Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
 
-    QMenu* OpenEditMenu(QWidget* on) {
-        const QPoint at(5, 5);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, on->mapToGlobal(at));
-        QApplication::sendEvent(on, &event);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        EXPECT_NE(menu, nullptr) << "no menu opened";
-        return menu;
-    }
     static QStringList Entries(const QMenu* menu) {
         QStringList entries;
         for (const QAction* action : menu->actions()) {
@@ -193,7 +185,10 @@ TEST_F(WindowHistoryTest, UndoAndRedoShowTheResult) {
     Undo();
     EXPECT_EQ(Label("snpotlab3")->State(), 24);
     EXPECT_EQ(List("ComboBox1")->currentIndex(), 2); // "  4 Bpm "
+    // From another page too: the Config page comes forward to show the result.
+    Find<TPageControl>("PageControl1")->SetActivePage(kMidiPage);
     Redo();
+    EXPECT_EQ(Find<TPageControl>("PageControl1")->ActivePageIndex(), kConfigPage);
     EXPECT_EQ(Label("snpotlab3")->State(), dragged);
     EXPECT_EQ(List("ComboBox1")->currentIndex(), 6); // " Div by N "
     // Ctrl+Y is redo too.
@@ -275,6 +270,13 @@ TEST_F(WindowHistoryTest, TheConvertersChannelChangeIsNotTakenBack) {
     Button("SpeedButton12")->click();
     BackToTheWindow();
     EXPECT_EQ(StoredByte(kChannel), 9);
+    // The monitor tells the command from the lowest-note setting it looks like.
+    Form().OpenMidiMonitor();
+    MidiLogModel& log = Form().MidiMonitor()->Model();
+    Form().MidiMonitor()->Sync();
+    EXPECT_EQ(log.CellText(log.rowCount() - 1, MidiLogModel::kMeaning),
+              QStringLiteral("change of channel to 10, channel 3"));
+    BackToTheWindow();
     service_.ClearWire(out_);
     Undo();
     EXPECT_EQ(StoredByte(kNoteRef), 12);
@@ -313,7 +315,7 @@ TEST_F(WindowHistoryTest, TheKeysOfAListsTypingFieldAreItsOwn) {
 // --- the tool bar's menu ---
 
 TEST_F(WindowHistoryTest, TheToolBarMenuNamesWhatItWouldDoAndGreysWhatItCannot) {
-    QMenu* menu = OpenEditMenu(Button("spdPar2"));
+    QMenu* menu = OpenMenu(Button("spdPar2"));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Entries(menu), (QStringList{"Undo\tCtrl+Z (greyed)", "Redo\tCtrl+Shift+Z (greyed)",
                                           "Copy Preset\tCtrl+C", "Paste Preset\tCtrl+V (greyed)"}));
@@ -322,7 +324,7 @@ TEST_F(WindowHistoryTest, TheToolBarMenuNamesWhatItWouldDoAndGreysWhatItCannot) 
     Drag("snpotlab3", 10);
     ClickPanel(13);
     Undo();
-    menu = OpenEditMenu(Find<QFrame>("Panel8"));
+    menu = OpenMenu(Find<QFrame>("Panel8"));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Entries(menu), (QStringList{"Undo Clock divider\tCtrl+Z",
                                           "Redo GATE0 trigger/retrigger mode\tCtrl+Shift+Z",
@@ -334,12 +336,12 @@ TEST_F(WindowHistoryTest, TheToolBarMenuNamesWhatItWouldDoAndGreysWhatItCannot) 
 
     // "Copy Preset" (before the last entry) puts a preset on the clipboard: "Paste Preset" is
     // no longer greyed.
-    menu = OpenEditMenu(Button("spdPar1"));
+    menu = OpenMenu(Button("spdPar1"));
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->actions().last()->isEnabled());
     menu->actions().at(menu->actions().size() - 2)->trigger();
     CloseMenu(menu);
-    menu = OpenEditMenu(Button("spdPar1"));
+    menu = OpenMenu(Button("spdPar1"));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->actions().last()->isEnabled()) << "a preset on the clipboard now";
     CloseMenu(menu);

@@ -27,15 +27,6 @@ const QString kWaitingForNote = QStringLiteral("Play a note...");
 
 class WindowLearningTest : public WindowEditingTest {
 protected:
-    // The menu of `owner` as a right click (or the menu key) opens it.
-    QMenu* OpenMenu(QWidget* owner) {
-        const QPoint at(5, 5);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, owner->mapToGlobal(at));
-        QApplication::sendEvent(owner, &event);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        EXPECT_NE(menu, nullptr) << "no menu opened";
-        return menu;
-    }
     // Chooses "Learn from MIDI In" in the menu of `owner`, with a click on the entry.
     void ChooseLearn(QWidget* owner) {
         QMenu* menu = OpenMenu(owner);
@@ -205,11 +196,7 @@ TEST_F(WindowLearningTest, ALearntValueIsOneStepOfTheHistory) {
     service_.ClearWire(out_);
     QApplication::setActiveWindow(&Form());
 
-    QMenu* menu = nullptr;
-    const QPoint at(5, 5);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, Button("spdPar1")->mapToGlobal(at));
-    QApplication::sendEvent(Button("spdPar1"), &event);
-    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QMenu* menu = OpenMenu(Button("spdPar1"));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Undo Lowest note\tCtrl+Z"));
     menu->close();
