@@ -312,6 +312,25 @@ TEST_F(WindowHistoryTest, TheKeysOfAListsTypingFieldAreItsOwn) {
     EXPECT_EQ(StoredByte(kNoteRef), 12);
 }
 
+// A pick leaves the focus in the list, whose field has no typing of its own to take back: the
+// keys take back the pick.
+TEST_F(WindowHistoryTest, AfterAPickTheKeysTakeItBackFromTheList) {
+    RealTime(true);
+    QComboBox* list = List("ComboBox7");
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+    Choose("ComboBox7", 65); // controller 64
+    ASSERT_EQ(StoredByte(kCcGate1), 64);
+    service_.ClearWire(out_);
+    Undo();
+    EXPECT_EQ(StoredByte(kCcGate1), 255);
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(WireOf(out_), (std::vector<Bytes>{Parameter(0, 35 + kCcGate1, 255)}));
+    Redo();
+    EXPECT_EQ(StoredByte(kCcGate1), 64);
+    EXPECT_TRUE(list->hasFocus());
+}
+
 // --- the tool bar's menu ---
 
 TEST_F(WindowHistoryTest, TheToolBarMenuNamesWhatItWouldDoAndGreysWhatItCannot) {
