@@ -212,6 +212,14 @@ void Tsnpotlab::mousePressEvent(QMouseEvent* event) {
     if (IgnoresMouse()) {
         return;
     }
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        // A press with no other button held starts a gesture; one whose release never came (a
+        // message box took the mouse in the middle of it) has ended by then.
+        if (event->buttons() == event->button()) {
+            EndGesture();
+        }
+        BeginGesture(Gesture::Mouse);
+    }
     switch (event->button()) {
     case Qt::LeftButton:
         anchor_ = drag::AnchorFor(AxisPosition(*event), state_, min_, max_, cursorRange_);
@@ -280,6 +288,29 @@ void Tsnpotlab::mouseReleaseEvent(QMouseEvent* event) {
     anchor_ = 0;
     dragging_ = false;
     moved_ = false;
+    if (event->buttons() == Qt::NoButton) {
+        EndGesture();
+    }
+}
+
+void Tsnpotlab::BeginGesture(Gesture gesture) {
+    if (inGesture_) {
+        return;
+    }
+    inGesture_ = true;
+    if (OnGestureBegin) {
+        OnGestureBegin(this, gesture);
+    }
+}
+
+void Tsnpotlab::EndGesture() {
+    if (!inGesture_) {
+        return;
+    }
+    inGesture_ = false;
+    if (OnGestureEnd) {
+        OnGestureEnd(this);
+    }
 }
 
 void Tsnpotlab::ChangeByUser(int value) {
@@ -309,7 +340,11 @@ void Tsnpotlab::wheelEvent(QWheelEvent* event) {
     wheelTravel_ += travel;
     const int notches = wheelTravel_ / kWheelNotch;
     wheelTravel_ -= notches * kWheelNotch;
+    if (notches == 0) {
+        return;
+    }
     const int step = drag::ClickStep(max_, (event->modifiers() & Qt::ShiftModifier) != 0);
+    BeginGesture(Gesture::Wheel);
     for (int i = 0; i < std::abs(notches); ++i) {
         const std::int64_t target = std::int64_t{state_} + (notches > 0 ? step : -step);
         const int value = drag::ClampBoth(target, min_, max_);
@@ -318,6 +353,7 @@ void Tsnpotlab::wheelEvent(QWheelEvent* event) {
         }
         ChangeByUser(value);
     }
+    EndGesture();
 }
 
 } // namespace zelton::controls

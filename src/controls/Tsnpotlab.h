@@ -3,7 +3,9 @@
 // knob. Dragging along one axis sweeps the value over its range, a left click steps it down, a
 // right click steps it up, Shift makes a click step by Max / 10; each notch of the mouse wheel
 // steps it by 1 (by the Shift-click step with Shift held). OnChange reports every change the user
-// makes; writing State from code never calls it.
+// makes; writing State from code never calls it. OnGestureBegin and OnGestureEnd enclose the
+// changes of one gesture: a press of the mouse until every button is up again, or one turn of
+// the wheel.
 
 #include "controls/ValueDrag.h"
 
@@ -62,6 +64,10 @@ public:
 
     std::function<void(Tsnpotlab*)> OnChange;
 
+    enum class Gesture { Mouse, Wheel };
+    std::function<void(Tsnpotlab*, Gesture)> OnGestureBegin;
+    std::function<void(Tsnpotlab*)> OnGestureEnd;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -79,6 +85,8 @@ private:
     void ShowNumber();
     void NotifyChange();
     void AdjustBounds();
+    void BeginGesture(Gesture gesture);
+    void EndGesture();
 
     int state_ = 0;
     int min_ = 0;
@@ -99,6 +107,7 @@ private:
     drag::Anchor anchor_ = 0;
     Button lastButton_ = Button::Left;
     int wheelTravel_ = 0; // wheel travel short of a whole notch, kept for the next event
+    bool inGesture_ = false;
 };
 
 } // namespace zelton::controls

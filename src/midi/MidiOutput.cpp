@@ -9,6 +9,7 @@
 #include "protocol/Pacing.h"
 #include "protocol/ShortMessage.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -191,22 +192,45 @@ void TMidiOutput::PutMidiEvent(const MidiEvent& event) {
 
 void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     const CallUnderWay call(calls_);
-    RaiseReportedFailure();
-    const MMRESULT result =
-        service_.midiOutShortMsg(handle_, protocol::PackShortMessage(status, data1, data2));
-    if (result != MMSYSERR_NOERROR) {
-        lastResult_ = static_cast<std::uint16_t>(result);
-        Raise(result);
+    const std::array<std::uint8_t, 3> bytes = {status, data1, data2};
+    // What the status puts on the wire; a status of no short message is shown whole.
+    const int length = protocol::ShortMessageLength(status);
+    const std::uint64_t watched = TellHanded(
+        std::span(bytes).first(length > 0 ? static_cast<std::size_t>(length) : bytes.size()));
+    try {
+        RaiseReportedFailure();
+        const MMRESULT result =
+            service_.midiOutShortMsg(handle_, protocol::PackShortMessage(status, data1, data2));
+        if (result != MMSYSERR_NOERROR) {
+            lastResult_ = static_cast<std::uint16_t>(result);
+            Raise(result);
+        }
+    } catch (const EmidioutputError& error) {
+        TellSettled(watched, lastResult_ != 0 ? lastResult_ : MMSYSERR_ERROR, error.what());
+        throw;
     }
+    TellSettled(watched, MMSYSERR_NOERROR, {});
 }
 
 void TMidiOutput::PutLong(const std::uint8_t* bytes, std::uint16_t length) {
     const CallUnderWay call(calls_);
-    RaiseReportedFailure();
-    static_cast<void>(HandOver(bytes, length));
+    const std::uint64_t watched =
+        TellHanded(bytes != nullptr ? std::span(bytes, length) : std::span<const std::uint8_t>());
+    // Once the service holds the message, its done report tells what became of it.
+    bool held = false;
+    try {
+        RaiseReportedFailure();
+        static_cast<void>(HandOver(bytes, length, watched, held));
+    } catch (const EmidioutputError& error) {
+        if (!held) {
+            TellSettled(watched, lastResult_ != 0 ? lastResult_ : MMSYSERR_ERROR, error.what());
+        }
+        throw;
+    }
 }
 
-const TMyMidiHdr* TMidiOutput::HandOver(const std::uint8_t* bytes, std::uint16_t length) {
+const TMyMidiHdr* TMidiOutput::HandOver(const std::uint8_t* bytes, std::uint16_t length,
+                                        std::uint64_t watched, bool& held) {
     if (bytes == nullptr && length > 0) {
         lastResult_ = static_cast<std::uint16_t>(MMSYSERR_INVALPARAM);
         Raise(MMSYSERR_INVALPARAM);
@@ -228,12 +252,16 @@ const TMyMidiHdr* TMidiOutput::HandOver(const std::uint8_t* bytes, std::uint16_t
     // Kept before the service sees it, so a done notice always finds its owner; a header whose
     // preparation or sending fails is released again here, since no done notice will come.
     pending_.emplace(copy, std::move(owned));
+    if (watched != 0) {
+        watched_.emplace(copy, watched);
+    }
     MMRESULT result = service_.midiOutPrepareHeader(handle_, header, kHeaderSize);
     if (result == MMSYSERR_NOERROR) {
         result = service_.midiOutLongMsg(handle_, header, kHeaderSize);
         if (result == MIDIERR_WIRETIMEOUT) {
             // The device still holds the message and reports it done once it went out; the copy
             // stays until then, and the caller learns that it is late.
+            held = true;
             lastResult_ = static_cast<std::uint16_t>(result);
             Raise(result);
         }
@@ -243,9 +271,11 @@ const TMyMidiHdr* TMidiOutput::HandOver(const std::uint8_t* bytes, std::uint16_t
     }
     if (result != MMSYSERR_NOERROR) {
         pending_.erase(copy);
+        watched_.erase(copy);
         lastResult_ = static_cast<std::uint16_t>(result);
         Raise(result);
     }
+    held = true;
     return copy;
 }
 
@@ -289,7 +319,18 @@ bool TMidiOutput::PutPacedRun(std::span<const protocol::ConverterMessage> messag
         } ends{service_, handle_};
         try {
             for (const protocol::ConverterMessage& message : messages) {
-                run.push_back(HandOver(message.data(), static_cast<std::uint16_t>(message.size())));
+                const std::uint64_t watched = TellHanded(message);
+                bool held = false;
+                try {
+                    run.push_back(HandOver(
+                        message.data(), static_cast<std::uint16_t>(message.size()), watched, held));
+                } catch (const EmidioutputError& error) {
+                    if (!held) {
+                        TellSettled(watched, lastResult_ != 0 ? lastResult_ : MMSYSERR_ERROR,
+                                    error.what());
+                    }
+                    throw;
+                }
             }
         } catch (const EmidioutputError&) {
             awaitRest(0);
@@ -388,6 +429,16 @@ void TMidiOutput::RaiseReportedFailure() {
     }
 }
 
+std::uint64_t TMidiOutput::TellHanded(std::span<const std::uint8_t> bytes) {
+    return watch_ != nullptr ? watch_->Handed(bytes, productName_) : 0;
+}
+
+void TMidiOutput::TellSettled(std::uint64_t message, MMRESULT result, const std::string& text) {
+    if (watch_ != nullptr && message != 0) {
+        watch_->Settled(message, result, text);
+    }
+}
+
 std::size_t TMidiOutput::ProcessNotices() {
     return notices_->ProcessNotices();
 }
@@ -403,7 +454,12 @@ void TMidiOutput::HandleNotice(const Notice& notice) {
     }
     const MMRESULT result = header->dwResult;
     static_cast<void>(service_.midiOutUnprepareHeader(handle_, header, kHeaderSize));
+    const auto watched = watched_.find(found->first);
     pending_.erase(found);
+    if (watched != watched_.end()) {
+        TellSettled(watched->second, result, result != MMSYSERR_NOERROR ? ErrorText(result) : "");
+        watched_.erase(watched);
+    }
     // A message of a paced run left unsent after one that failed says nothing new: that one's
     // failure is reported.
     if (result != MMSYSERR_NOERROR && result != MIDIERR_NOTSENT) {

@@ -14,6 +14,7 @@
 
 #include "midi/MidiErrors.h"
 #include "midi/MidiService.h"
+#include "midi/OutputWatch.h"
 #include "midi/PortState.h"
 #include "midi/TMyMidiHdr.h"
 #include "protocol/ConverterMessage.h"
@@ -129,6 +130,10 @@ public:
     // Called after each completed long message has been released; receives the port.
     std::function<void(TMidiOutput*)> Onmidioutput;
 
+    // From now on `watch` (null: nobody) hears of every message handed to the port and of its
+    // outcome. It must outlive the port or be unset first.
+    void SetWatch(OutputWatch* watch) { watch_ = watch; }
+
     // Handles the done notices that have arrived (what Qt's event loop does when it runs).
     std::size_t ProcessNotices();
     // Long messages handed to the service whose done notice has not been handled yet.
@@ -146,12 +151,17 @@ private:
     // Raises the failure of a long message reported since the last call, if any.
     void RaiseReportedFailure();
     // PutLong without the checks of a call: the copy, which stays pending until its done notice.
-    const TMyMidiHdr* HandOver(const std::uint8_t* bytes, std::uint16_t length);
+    // `held` turns true once the service holds it: its done notice then tells the watch.
+    const TMyMidiHdr* HandOver(const std::uint8_t* bytes, std::uint16_t length,
+                               std::uint64_t watched, bool& held);
     // Handles done notices until `copy` has been released or the deadline passes.
     bool AwaitReleased(const TMyMidiHdr* copy, std::chrono::steady_clock::time_point deadline);
     // Handles done notices until `done()` holds (true) or the deadline passes (false).
     template <typename Done>
     bool HandleNoticesUntil(Done done, std::chrono::steady_clock::time_point deadline);
+    // The watch told of a message handed to the port (0 without a watch), and of its outcome.
+    std::uint64_t TellHanded(std::span<const std::uint8_t> bytes);
+    void TellSettled(std::uint64_t message, MMRESULT result, const std::string& text);
 
     MidiService& service_;
     std::unique_ptr<NoticeWindow> notices_;
@@ -165,6 +175,9 @@ private:
     std::unordered_map<const TMyMidiHdr*, std::unique_ptr<TMyMidiHdr>> pending_;
     MMRESULT reportedFailure_ = MMSYSERR_NOERROR;
     int calls_ = 0; // calls of the port under way that raise reported failures themselves
+    OutputWatch* watch_ = nullptr;
+    // The watch's number of each long message the service holds, settled by its done report.
+    std::unordered_map<const TMyMidiHdr*, std::uint64_t> watched_;
 };
 
 } // namespace zelton::midi

@@ -26,14 +26,13 @@ bool MessageSender::SendParameterRT(int channel, int parameter, int value) {
     return true;
 }
 
-bool MessageSender::SendParameterRun(int channel, int firstParameter,
+bool MessageSender::SendParameterRun(int channel, std::span<const int> parameters,
                                      std::span<const std::uint8_t> values, int milliseconds,
                                      const std::function<void(int)>& sent) {
     std::vector<protocol::ConverterMessage> run;
     run.reserve(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        run.push_back(protocol::BuildParameterMessage(channel, firstParameter + static_cast<int>(i),
-                                                      values[i]));
+    for (std::size_t i = 0; i < values.size() && i < parameters.size(); ++i) {
+        run.push_back(protocol::BuildParameterMessage(channel, parameters[i], values[i]));
     }
     return port_.PutPacedRun(run, milliseconds, sent);
 }

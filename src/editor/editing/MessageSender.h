@@ -34,10 +34,11 @@ public:
     void Pause(int milliseconds) { port_.Pause(milliseconds); }
     // Returns once the last converter message has left (see OutputPort).
     void AwaitSent() { port_.AwaitSent(); }
-    // The parameter messages of `values` (parameters first, first + 1, ...) as one paced run on
-    // a device that places them itself (see OutputPort); false, with nothing sent, elsewhere.
-    bool SendParameterRun(int channel, int firstParameter, std::span<const std::uint8_t> values,
-                          int milliseconds, const std::function<void(int sent)>& sent);
+    // The parameter messages `parameters[i]` = `values[i]` as one paced run on a device that
+    // places them itself (see OutputPort); false, with nothing sent, elsewhere.
+    bool SendParameterRun(int channel, std::span<const int> parameters,
+                          std::span<const std::uint8_t> values, int milliseconds,
+                          const std::function<void(int sent)>& sent);
 
 private:
     OutputPort& port_;

@@ -4,6 +4,7 @@
 #include "editor/editing/WindowReadings.h"
 
 #include <functional>
+#include <span>
 
 namespace zelton {
 class TsnParam;
@@ -40,6 +41,9 @@ public:
     // and the master channel read anew before each. A failing send stops the sequence, hides the
     // progress window and propagates.
     void SendAllParameters();
+    // The same for the bytes `indices` of the current preset alone, in the order given: a step
+    // of the edit history that changed several bytes goes out as a bulk send does.
+    void SendBytes(std::span<const int> indices);
 
     // With the real-time box checked, the whole current preset as SendAllParameters sends it;
     // nothing otherwise. What a recall and a loaded parameter file send.

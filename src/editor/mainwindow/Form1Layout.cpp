@@ -9,6 +9,7 @@
 #include "editor/editing/DisplayRules.h"
 #include "editor/mainwindow/Form1Editing.h"
 #include "editor/mainwindow/Form1Learning.h"
+#include "editor/mainwindow/Form1Monitoring.h"
 #include "editor/mainwindow/TForm1.h"
 #include "editor/storage/PresetFileMessages.h"
 #include "editor/widgets/Alignment.h"
@@ -145,6 +146,8 @@ TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, Q
     BindHandlers();
     BuildEditing();
     BuildLearning();
+    BuildHistory();
+    BuildMonitor();
     MidiInput1.SetSysexBufferSize(kInputSysexBufferSize);
     if (!plan_.writeFile.isEmpty()) {
         // Told on the writer's thread; the result crosses to the window's thread, and is

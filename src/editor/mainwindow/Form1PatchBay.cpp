@@ -3,6 +3,7 @@
 #include "controls/Tsnpotlab.h"
 #include "editor/editing/RealTimeNotices.h"
 #include "editor/mainwindow/Form1Editing.h"
+#include "editor/mainwindow/Form1Monitoring.h"
 
 #include <QCheckBox>
 
@@ -12,6 +13,9 @@ namespace zelton::editor {
 // the master channel label; setting the label from code runs no handler. With real-time sending
 // off the user learns that the converter still listens on the old channel.
 void TForm1::SpeedButton12Click() {
+    // The monitor tells the command from the lowest-note setting, which looks the same on the
+    // wire.
+    const ChannelChangeSends sends(monitoring_->log);
     const ChannelChangeResult result =
         editing_->channelChange.Run(editing_->channelDialog, snpotlab4->State(),
                                     [this](int channel) { snpotlab4->SetState(channel); });

@@ -30,6 +30,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 class QTimer;
 
@@ -45,7 +46,9 @@ class Tsnpotlab;
 
 namespace zelton::editor {
 
+class EditStepScope;
 class FileDialogs;
+class TMidiMonitor;
 class TForm2;
 class TForm10;
 class TPageControl;
@@ -207,6 +210,18 @@ public:
     void SpeedButton5Click();
     void CheckBox1Click();
 
+    // Edit history, clipboard and monitor: Ctrl+Z, Ctrl+Shift+Z (or Ctrl+Y), Ctrl+C, Ctrl+V
+    // anywhere in the window but in a list's typing field, and the tool bar's menu.
+    void UndoStep();
+    void RedoStep();
+    void CopyPreset();
+    void PastePreset();
+    // The menu of the Config page's tool bar and preset buttons, opened at `at` (global).
+    void ShowEditMenu(QPoint at);
+    // Opens the MIDI monitor (button "MIDI Monitor..." on the MIDI page), made on first use.
+    void OpenMidiMonitor();
+    [[nodiscard]] TMidiMonitor* MidiMonitor() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -223,6 +238,20 @@ private:
     void BindHandlers();
     void BuildEditing();
     void BuildLearning();
+    void BuildHistory();
+    void BuildMonitor();
+    // What the edit history calls a step made with `control` ("Clock divider"); empty for a
+    // control that edits no preset.
+    [[nodiscard]] QString StepName(const QObject* control) const;
+    // A step of the edit history made with `control`, for as long as the scope lives.
+    [[nodiscard]] std::unique_ptr<EditStepScope> UserStep(const QObject* control);
+    // A click on a control that takes no focus leaves a list's typing field, so that the keys
+    // reach the window again.
+    void LeaveTypingField();
+    [[nodiscard]] bool TypingFieldHasFocus() const;
+    void ShowPresetNote(const QString& text);
+    // Undo (back) or redo, when the shown preset's history has a step to move over.
+    void MoveInHistory(bool back);
     void ControllerListChange(QComboBox* list, int byte);
     void TogglePanelClick(int number);
     void RecallPreset(int preset);
@@ -273,6 +302,11 @@ private:
     std::unique_ptr<PresetWriter> writer_;
     AutosaveReport autosaveReport_;
 
+    // The MIDI log and its monitor window; before the ports, which tell the log what they send
+    // until they are gone.
+    struct Monitoring;
+    std::unique_ptr<Monitoring> monitoring_;
+
     midi::TMidiInput MidiInput1;
     midi::TMidiOutput MidiOutput1;
     // The sending, editing and file operations; after the ports, which they use.
@@ -298,6 +332,8 @@ private:
     TSpeedButton* SpeedButton10 = nullptr;
     TSpeedButton* SpeedButton12 = nullptr;
     std::array<TSpeedButton*, 4> spdPar{};
+    QLabel* PresetNote = nullptr; // a short note beside the preset buttons ("no preset to paste")
+    QTimer* presetNoteTimer_ = nullptr;
     controls::Tsnpotlab* snpotlab2 = nullptr;
     controls::Tsnpotlab* snpotlab3 = nullptr;
     controls::Tsnpotlab* snpotlab4 = nullptr;
@@ -336,6 +372,7 @@ private:
     QCheckBox* CheckBox2 = nullptr;
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
+    QPushButton* MonitorButton = nullptr;
 };
 
 } // namespace zelton::editor

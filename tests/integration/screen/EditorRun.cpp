@@ -25,6 +25,11 @@ bool EditorRun::RemovePresets() const {
     return !QFile::exists(install_.PresetFile()) || QFile::remove(install_.PresetFile());
 }
 
+QByteArray EditorRun::ReadPresets() const {
+    QFile file(install_.PresetFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool EditorRun::WriteSettings(const editor::SettingValues& values) const {
     QSettings settings(install_.SettingsFile(), QSettings::IniFormat);
     return editor::WriteSettings(settings, values);

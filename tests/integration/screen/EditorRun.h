@@ -27,6 +27,8 @@ public:
     [[nodiscard]] bool RemovePresets() const;
     // The user's home folder, where the program finds its settings and documents.
     [[nodiscard]] QString Home() const { return install_.Home(); }
+    // What the program left there (empty when the file cannot be read).
+    [[nodiscard]] QByteArray ReadPresets() const;
     // The remembered settings, all nine values.
     [[nodiscard]] bool WriteSettings(const editor::SettingValues& values) const;
     [[nodiscard]] editor::SettingsReading ReadSettings() const;
@@ -38,6 +40,7 @@ public:
     // Starts the program on `display`; `environment` adds variables ("QT_SCALE_FACTOR=2").
     [[nodiscard]] bool Start(const QString& display, const QStringList& environment = {});
     [[nodiscard]] bool IsRunning() const { return process_.state() != QProcess::NotRunning; }
+    [[nodiscard]] long ProcessId() const { return static_cast<long>(process_.processId()); }
     // Waits for the program to end by itself (after its window was closed).
     [[nodiscard]] bool WaitForEnd(std::chrono::milliseconds timeout);
     // Ended normally with status 0.

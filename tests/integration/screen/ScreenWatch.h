@@ -41,8 +41,10 @@ public:
     // Connected, with the extensions the tests need (Composite and XTest).
     [[nodiscard]] bool IsReady() const { return ready_; }
 
+    // With `process`, only a window of that process counts (two editors show one title).
     [[nodiscard]] std::optional<WindowId> WaitForWindow(const std::string& title,
-                                                        std::chrono::milliseconds timeout);
+                                                        std::chrono::milliseconds timeout,
+                                                        std::optional<long> process = {});
     // The window's place on the screen and its size, in the screen's pixels.
     [[nodiscard]] QRect Geometry(WindowId window);
     [[nodiscard]] QSize ScreenSize() const;
@@ -69,6 +71,19 @@ public:
     // screen's pixels; nothing when it asks for none.
     [[nodiscard]] std::optional<QSize> MinimumSize(WindowId window);
 
+    // The keyboard's focus on `window`, as a window manager gives it (there is none here).
+    [[nodiscard]] bool Focus(WindowId window);
+    // Keys held together and let go in reverse order, "ctrl+shift+z", to the window that has the
+    // focus.
+    [[nodiscard]] bool Keys(const std::string& combination);
+    // The left button pressed at `from`, the pointer moved to `to`, the button let go there.
+    [[nodiscard]] bool Drag(WindowId window, QPoint from, QPoint to);
+    // Notches of the wheel with the pointer at `at`: away from the user when positive.
+    [[nodiscard]] bool Wheel(WindowId window, QPoint at, int notches);
+    // The text on the clipboard (the CLIPBOARD selection as UTF-8), as any program pasting it
+    // gets it; nothing when no program holds a text there within `timeout`.
+    [[nodiscard]] std::optional<QString> ClipboardText(std::chrono::milliseconds timeout);
+
     // From now on the watch sees windows being shown and hidden.
     void WatchWindows();
     // Waits (after WatchWindows) for the window named `title` to be shown, runs `onShown` once
@@ -82,6 +97,8 @@ private:
     [[nodiscard]] QImage CapturePixmap(unsigned long pixmap, QSize size);
     // One key press and release, with Shift held when `shifted`.
     [[nodiscard]] bool Stroke(unsigned long keysym, bool shifted);
+    // The pointer to `at` in `window`; false when the window is gone.
+    [[nodiscard]] bool MoveTo(WindowId window, QPoint at);
 
     _XDisplay* display_ = nullptr;
     bool ready_ = false;
