@@ -220,6 +220,9 @@ TEST_F(WindowHistoryTest, ALoadedFileIsOneStepAndItsBytesGoBackPaced) {
     bytes[kRangeByte] = 5;
     LoadFile(bytes);
     EXPECT_EQ(MasterLabel(), 3);
+    // With real-time sending on the loaded preset went out whole, as a recall sends it.
+    EXPECT_EQ(service_.Wire(out_).size(), static_cast<std::size_t>(kPresetSize));
+    BackToTheWindow(); // from the progress window
     service_.ClearWire(out_);
 
     Undo();
