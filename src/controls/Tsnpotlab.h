@@ -2,8 +2,10 @@
 // The value label: a plain text label that shows one integer and changes it with the mouse, like a
 // knob. Dragging along one axis sweeps the value over its range, a left click steps it down, a
 // right click steps it up, Shift makes a click step by Max / 10; each notch of the mouse wheel
-// steps it by 1 (by the Shift-click step with Shift held). OnChange reports every change the user
-// makes; writing State from code never calls it.
+// steps it by 1 (by the Shift-click step with Shift held). With the keyboard focus (reached by
+// Tab), Up and Down step it by 1, Page Up and Page Down by the Shift-click step, Home and End set
+// Min and Max. OnChange reports every change the user makes; writing State from code never calls
+// it. A screen reader finds it as a spin box (AccessibleControls.h).
 
 #include "controls/ValueDrag.h"
 
@@ -56,6 +58,10 @@ public:
     // Takes a value the user chose by other means (a note played on the MIDI input) exactly as
     // one step of a drag to it: limited to Min..Max, shown, painted at once, then OnChange.
     void ChangeByUser(int value);
+    // A step the user asked for by a key or an assistive tool: a drag step to `value` (limited to
+    // Min..Max) when that changes the value, nothing otherwise. Nothing either while a drag holds
+    // the value.
+    void StepByUser(int value);
 
     // One notch of a mouse wheel, in the units of QWheelEvent::angleDelta.
     static constexpr int kWheelNotch = 120;
@@ -69,6 +75,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -77,6 +84,7 @@ private:
     [[nodiscard]] int AxisPosition(const QMouseEvent& event) const;
     [[nodiscard]] bool IgnoresMouse() const;
     void ShowNumber();
+    void AnnounceValue(const QString& captionBefore);
     void NotifyChange();
     void AdjustBounds();
 
