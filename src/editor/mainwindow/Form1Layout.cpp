@@ -129,6 +129,7 @@ TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, Q
       MidiOutput1(service) {
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
+    BuildAccessibility();
     layoutFont_ = ChooseLayoutFont(this);
     BindHandlers();
     BuildEditing();
@@ -260,6 +261,7 @@ void TForm1::SetPresetButtonLook(int activePreset) {
         const bool active = i == activePreset;
         button->SetFontColor(active ? colours::kYellow : windowText);
         button->SetTransparent(!active);
+        button->SetSelected(active);
     }
 }
 
@@ -502,7 +504,7 @@ void TForm1::BuildMidiPage(QWidget* page) {
     SpeedButton5 = new TSpeedButton(patchBay, QStringLiteral("SpeedButton5"), 92, 21);
     SetPicture(SpeedButton5, pictures::kMidiSocket, kToolbarPictureSize, devicePixelRatioF());
     SpeedButton5->SetTransparent(false);
-    SpeedButton5->setAccessibleDescription(hints::kSendPatchBay);
+    SpeedButton5->setAccessibleName(hints::kSendPatchBay);
     CheckBox1 = MakeCheckBox(patchBay, QStringLiteral("CheckBox1"), QStringLiteral("Merge Input"),
                              {8, 54, 110, kCheckHeight}, false, true);
     CheckBox2 = MakeCheckBox(patchBay, QStringLiteral("CheckBox2"), QStringLiteral("Startup send"),
