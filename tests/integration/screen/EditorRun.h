@@ -32,6 +32,7 @@ public:
     // Starts the program on `display`; `environment` adds variables ("QT_SCALE_FACTOR=2").
     [[nodiscard]] bool Start(const QString& display, const QStringList& environment = {});
     [[nodiscard]] bool IsRunning() const { return process_.state() != QProcess::NotRunning; }
+    [[nodiscard]] qint64 ProcessId() const { return process_.processId(); }
     // Waits for the program to end by itself (after its window was closed).
     [[nodiscard]] bool WaitForEnd(std::chrono::milliseconds timeout);
     // Ended normally with status 0.

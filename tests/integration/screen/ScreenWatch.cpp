@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/keysym.h>
 #include <atomic>
 #include <thread>
 
@@ -150,6 +151,30 @@ bool ScreenWatch::Click(WindowId window, QPoint at, unsigned button) {
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(display_, button, True, CurrentTime);
     XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+bool ScreenWatch::Focus(WindowId window) {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+bool ScreenWatch::Key(unsigned long keysym, bool shift) {
+    const KeyCode key = XKeysymToKeycode(display_, keysym);
+    const KeyCode shiftKey = XKeysymToKeycode(display_, XK_Shift_L);
+    if (key == 0 || (shift && shiftKey == 0)) {
+        return false;
+    }
+    if (shift) {
+        XTestFakeKeyEvent(display_, shiftKey, True, CurrentTime);
+    }
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    if (shift) {
+        XTestFakeKeyEvent(display_, shiftKey, False, CurrentTime);
+    }
     XSync(display_, False);
     return true;
 }

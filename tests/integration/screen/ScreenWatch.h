@@ -59,6 +59,11 @@ public:
     // A click with a button (1 left, 3 right) at `at`, in the window's pixels; `at` may lie
     // outside the window (a menu it opened).
     [[nodiscard]] bool Click(WindowId window, QPoint at, unsigned button = 1);
+    // The keyboard given to the window, as a window manager gives it to the window clicked.
+    [[nodiscard]] bool Focus(WindowId window);
+    // A key (an X keysym, <X11/keysym.h>) pressed and released on the keyboard (XTest), with
+    // Shift held when asked; it goes to the window that has the keyboard.
+    [[nodiscard]] bool Key(unsigned long keysym, bool shift = false);
     // WM_DELETE_WINDOW, as the title bar's close button sends it.
     [[nodiscard]] bool Close(WindowId window);
 

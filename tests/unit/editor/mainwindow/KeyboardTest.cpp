@@ -91,11 +91,28 @@ const QStringList kConfigOrder = {
 TEST_F(KeyboardTest, TheWindowStartsOnItsTabsAndTabFollowsThePage) {
     EXPECT_EQ(FocusedName(), QStringLiteral("(tabs)")) << "where the focus is at the start";
     QStringList reached;
+    int lists = 0;
     for (qsizetype i = 0; i < kConfigOrder.size(); ++i) {
         Key(Qt::Key_Tab);
         reached << FocusedName();
+        // A list reached shows its whole entry selected from the first letter.
+        auto* list = qobject_cast<QComboBox*>(Focused());
+        if (list == nullptr) {
+            list = qobject_cast<QComboBox*>(Focused()->parentWidget());
+        }
+        if (list != nullptr) {
+            ++lists;
+            EXPECT_EQ(list->lineEdit()->selectedText(), list->currentText())
+                << reached.back().toStdString();
+            EXPECT_EQ(list->lineEdit()->cursorPosition(), 0) << reached.back().toStdString();
+        }
     }
     EXPECT_EQ(reached, kConfigOrder);
+    EXPECT_EQ(lists, 9);
+    for (QComboBox* list : Form().findChildren<QComboBox*>()) {
+        EXPECT_EQ(list->lineEdit()->cursorPosition(), 0)
+            << list->objectName().toStdString() << ": left as it was shown";
+    }
 
     QStringList back;
     for (qsizetype i = 0; i < kConfigOrder.size(); ++i) {
