@@ -4,11 +4,12 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev qt6-svg-dev libx11-dev
   librtmidi-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   jackd2 libjack-jackd2-dev libasound2-dev
+  pipewire pipewire-jack wireplumber dbus-x11
   qemu-system-x86 busybox-static cpio xz-utils
   xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra tesseract-ocr
   libxcomposite-dev libxtst-dev

@@ -51,9 +51,14 @@ editor_pid=$!
 # answered with OK as a user would.
 boxes=0
 box_shown=
+# The editor's boxes carry its name as their title, or "No MIDI !!!" when there is no device to
+# send to.
+find_box() {
+  "$tool" find zelton-editor 1 2>/dev/null || "$tool" find 'No MIDI !!!' 1 2>/dev/null
+}
 answer_boxes() { # true when there was a box to answer
   local box answered=1 picture
-  while box=$("$tool" find zelton-editor 1 2>/dev/null); do
+  while box=$(find_box); do
     [[ $box != "$box_shown" ]] || break # the last one answered, which did not go
     boxes=$((boxes + 1))
     picture=${shot%.png}-message-box.png
@@ -68,7 +73,7 @@ answer_boxes() { # true when there was a box to answer
     answered=0
     # Until that box has gone.
     for ((waited = 0; waited <= timeout_ms; waited += 50)); do
-      [[ $("$tool" find zelton-editor 1 2>/dev/null) == "$box" ]] || break
+      [[ $(find_box) == "$box" ]] || break
       sleep 0.05
     done
   done

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
-# with warnings as errors, and the MIDI tests, those through JACK included, once more under
-# ThreadSanitizer. The tests through a kernel sequencer boot a small guest (under both
-# sanitizers), which needs /dev/kvm: without it they are left out. The program and the
-# benchmarks are also built in Release, with warnings as errors.
+# with warnings as errors, the MIDI tests, those through JACK included, once more under
+# ThreadSanitizer, and the MIDI input path under libFuzzer (clang) for a minute. The tests
+# through a kernel sequencer boot a small guest (under both sanitizers), which needs /dev/kvm:
+# without it they are left out. The program and the benchmarks are also built in Release, with
+# warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +19,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/t
 
 configure() { # dir, extra cmake args...
   local dir=$1; shift
-  # Both build trees share the test guest's kernel, fetched once.
+  # The build trees share the test guest's kernel, fetched once.
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DZELTON_WERROR=ON \
     -DZELTON_GUEST_KERNELS="$PWD/build/guest-kernels" "$@" >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; return 1; }
@@ -48,7 +49,29 @@ if ((kvm)); then
   (cd build/tsan && ctest -L guest --output-on-failure)
 fi
 
-# The benchmarks are left out of both trees: they measure the optimised program and never run here.
+# What a MIDI device sends, cut at random into the reads of a service, through the input path
+# (tests/fuzz): clang with libFuzzer and the address and undefined-behaviour checks, for a
+# bounded time, from the seed inputs kept in the repository. A small quarantine keeps the
+# sanitizer's own memory out of the figures; resident memory must stay flat over the run.
+CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DZELTON_SANITIZE=address;undefined" -DZELTON_FUZZ=ON -DZELTON_BUILD_TESTS=OFF \
+  -DZELTON_BUILD_BENCH=OFF
+cmake --build build/fuzz -j "$jobs" --target zelton_input_fuzz
+mkdir -p build/fuzz/corpus build/fuzz/findings
+(cd build/fuzz/findings &&
+  ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16 ../tests/fuzz/zelton_input_fuzz \
+    -max_total_time=60 -max_len=4096 -rss_limit_mb=256 -malloc_limit_mb=64 \
+    -print_final_stats=1 ../corpus ../../../tests/fuzz/corpus) >build/fuzz/run.log 2>&1 ||
+  { tail -n 60 build/fuzz/run.log; echo "test: the input path fuzz target failed"; exit 1; }
+rss() { grep -o "$1 .*rss: [0-9]*Mb" build/fuzz/run.log | tail -n 1 | sed 's/.*rss: \([0-9]*\)Mb/\1/'; }
+first=$(rss INITED) last=$(rss DONE)
+echo "fuzz: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' build/fuzz/run.log), resident ${first} MB at start, ${last} MB at the end"
+if ((last - first > 32)); then
+  echo "test: the input path's memory grew by $((last - first)) MB over the fuzz run"
+  exit 1
+fi
+
+# The benchmarks are left out of the trees: they measure the optimised program and never run here.
 configure build/asan "-DZELTON_SANITIZE=address;undefined" -DZELTON_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 if ((kvm)); then

@@ -1,7 +1,8 @@
 // What a musician waits for when editing: the pacing of a bulk send as the device sees it (the
-// gaps between the 17 messages on the wire) and the time from one reported step of a dragged
+// gaps between the 17 messages on the wire), the time from one reported step of a dragged
 // value label to its eight bytes on the wire, through the real output port and the virtual MIDI
-// service. Runs on the offscreen platform unless another one is asked for.
+// service, and how long the autosave holds the window during a drag. Runs on the offscreen platform
+// unless another one is asked for.
 
 #include "controls/Tsnpotlab.h"
 #include "editor/devices/MidiOutputPort.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace zelton;
@@ -255,6 +257,51 @@ void WindowLabelStepToWire(benchmark::State& state) {
     ReportSpread(state, "wire_ms", onWire);
 }
 BENCHMARK(WindowLabelStepToWire)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// How long the window's thread is held by the autosave during a drag: the mouse button stays
+// down on the clock divider label, one step edits the preset, and the autosave writes the presets
+// 800 ms later. Each iteration is one step and the window's event loop until the autosave has
+// run; the time is the longest stretch the loop spent in one pass after the step's own repaint,
+// which is the autosave's (nothing else is due then). The preset file lies on the disk the
+// temporary folder is on.
+void AutosaveHoldsTheWindowThread(benchmark::State& state) {
+    WindowRig rig;
+    auto* label = rig.form->findChild<controls::Tsnpotlab*>(QStringLiteral("snpotlab3"));
+    if (label == nullptr || !QTest::qWaitForWindowExposed(rig.form.get())) {
+        state.SkipWithError("no divider label on an exposed window");
+        return;
+    }
+    const auto pass = [] {
+        const Clock::time_point start = Clock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return Clock::now() - start;
+    };
+    const auto loopFor = [](std::chrono::milliseconds time, const auto& each) {
+        const Clock::time_point end = Clock::now() + time;
+        while (Clock::now() < end) {
+            each();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    std::vector<double> held;
+    SendMouse(label, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 100});
+    int y = 60;
+    for (auto _ : state) {
+        SendMouse(label, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {5, y});
+        y = y == 60 ? 90 : 60;
+        loopFor(std::chrono::milliseconds(200), [&] { static_cast<void>(pass()); });
+        Clock::duration longest{};
+        loopFor(std::chrono::milliseconds(900), [&] { longest = std::max(longest, pass()); });
+        state.SetIterationTime(std::chrono::duration<double>(longest).count());
+        held.push_back(Milliseconds(longest));
+    }
+    SendMouse(label, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {5, y});
+    ReportSpread(state, "held_ms", held);
+}
+BENCHMARK(AutosaveHoldsTheWindowThread)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20);
 
 } // namespace
 

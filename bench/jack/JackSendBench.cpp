@@ -1,11 +1,13 @@
 // What a musician waits for through JACK, each figure against its anchor in the same run:
 // - the span of a bulk send (first to last of the 17 messages) and its gaps as a receiving
-//   client sees them, against the 16 x 5 ms floor and a naive RtMidi sender;
+//   client sees them, against the floor of 16 gaps of 5 ms or a period, whichever is longer (a
+//   message a cycle at most), and a naive RtMidi sender;
 // - how long the window's thread is held by one real-time edit (PutLong), against a queued send
 //   (RtMidi's sendMessage, which only writes into its ring);
 // - the wall time of a `zelton-preset send` process against a naive sender process.
 // Runs against the JACK server that JACK_DEFAULT_SERVER names (start a private one with the
-// dummy driver, 64 frames at 48 kHz, for the figures of record).
+// dummy driver at 48 kHz, for the figures of record at 64, 256 and 1024 frames), or through
+// pw-jack against PipeWire at its quantum.
 
 #include "JackSink.h"
 #include "midi/MidiOutput.h"
@@ -68,6 +70,21 @@ struct ProgramRig {
 #else
         protocol::WaitMilliseconds(ms);
 #endif
+    }
+    // The bulk send as the editor makes it: a paced run where the device paces by itself.
+    void SendPreset() {
+        std::vector<protocol::ConverterMessage> messages;
+        for (int i = 0; i < kMessages; ++i) {
+            messages.push_back(Parameter(i));
+        }
+        if (port.PutPacedRun(messages, protocol::kParameterPauseMs, {})) {
+            Pause(protocol::kParameterPauseMs);
+            return;
+        }
+        for (const protocol::ConverterMessage& message : messages) {
+            port.PutLong(message.data(), 8);
+            Pause(protocol::kParameterPauseMs);
+        }
     }
     midi::RtMidiService service;
     midi::TMidiOutput port;
@@ -135,11 +152,7 @@ void BM_BulkSendSpan(benchmark::State& state) {
         sink.Clear();
         const Clock::time_point start = Clock::now();
         try {
-            for (int i = 0; i < kMessages; ++i) {
-                const auto bytes = Parameter(i);
-                program.port.PutLong(bytes.data(), 8);
-                program.Pause(protocol::kParameterPauseMs);
-            }
+            program.SendPreset();
         } catch (const std::exception&) {
             ++failures; // an xrun may have dropped one: the send says so
         }
@@ -154,10 +167,12 @@ void BM_BulkSendSpan(benchmark::State& state) {
         }
         theirs.Add(sink.Take(kMessages, std::chrono::seconds(2)), rate);
     }
+    const double period = 1000.0 * sink.Period() / rate;
     state.counters["span_ms"] = bench::Median(ours.spans);
     state.counters["min_gap_ms"] = bench::Median(ours.minGaps);
-    state.counters["floor_ms"] = 16 * protocol::kParameterPauseMs;
-    state.counters["period_ms"] = 1000.0 * 64 / rate;
+    state.counters["floor_ms"] = 16 * std::max<double>(protocol::kParameterPauseMs, period);
+    state.counters["goal_ms"] = 16 * std::max(5.02, period) + period;
+    state.counters["period_ms"] = period;
     state.counters["naive_span_ms"] = bench::Median(theirs.spans);
     state.counters["naive_min_gap_ms"] = bench::Median(theirs.minGaps);
     state.counters["failed_sends"] = failures;
@@ -167,6 +182,8 @@ void BM_BulkSendSpan(benchmark::State& state) {
         worstGap = std::min(worstGap, gap);
     }
     state.counters["smallest_gap_ms"] = ours.minGaps.empty() ? 0 : worstGap;
+    state.counters["longest_span_ms"] =
+        ours.spans.empty() ? 0 : *std::max_element(ours.spans.begin(), ours.spans.end());
 }
 BENCHMARK(BM_BulkSendSpan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

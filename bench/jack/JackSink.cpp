@@ -39,6 +39,10 @@ double JackSink::SampleRate() const {
     return static_cast<double>(jack_get_sample_rate(client_));
 }
 
+unsigned JackSink::Period() const {
+    return client_ != nullptr ? jack_get_buffer_size(client_) : 0;
+}
+
 std::vector<std::uint32_t> JackSink::Take(std::size_t count, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (written_.load() - read_ < count && std::chrono::steady_clock::now() < deadline) {

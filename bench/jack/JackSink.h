@@ -14,7 +14,8 @@ namespace zelton::bench {
 
 class JackSink {
 public:
-    // Opens on the server JACK_DEFAULT_SERVER names; Ok() is false without one.
+    // Opens on the server JACK_DEFAULT_SERVER names (or, through pw-jack, on PipeWire); Ok() is
+    // false without one.
     explicit JackSink(const std::string& clientName);
     ~JackSink();
     JackSink(const JackSink&) = delete;
@@ -23,6 +24,8 @@ public:
     [[nodiscard]] bool Ok() const { return port_ != nullptr; }
     [[nodiscard]] std::string PortName() const;
     [[nodiscard]] double SampleRate() const;
+    // Frames per period (PipeWire's quantum) now.
+    [[nodiscard]] unsigned Period() const;
     // The arrival frames of the next `count` messages (waits up to `timeout`); fewer on timeout.
     std::vector<std::uint32_t> Take(std::size_t count, std::chrono::milliseconds timeout);
     // Forgets what arrived so far.

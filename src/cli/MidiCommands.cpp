@@ -127,9 +127,15 @@ void SendMessages(midi::MidiService& service, const std::string& portName,
             throw UsageError("cannot open MIDI output Device " + portName + ": " +
                              port.ErrorText(port.LastResult()));
         }
-        for (const protocol::ConverterMessage& message : messages) {
-            port.PutLong(message.data(), static_cast<std::uint16_t>(message.size()));
+        // A device that paces the messages itself gets them all at once; otherwise each is
+        // followed by the pause.
+        if (port.PutPacedRun(messages, protocol::kParameterPauseMs, {})) {
             port.Pause(protocol::kParameterPauseMs);
+        } else {
+            for (const protocol::ConverterMessage& message : messages) {
+                port.PutLong(message.data(), static_cast<std::uint16_t>(message.size()));
+                port.Pause(protocol::kParameterPauseMs);
+            }
         }
         port.Close();
     } catch (const midi::EmidioutputError& error) {

@@ -1,24 +1,21 @@
 #include "cli/PresetCommands.h"
 #include "cli/PresetSource.h"
-#include "preset/PresetDescription.h"
+#include "preset/PresetText.h"
 
 #include <array>
-#include <iomanip>
 #include <ostream>
 
 namespace zelton::cli {
 namespace {
 
 constexpr std::array<OptionSpec, 1> kOptions = {{{kPresetOption}}};
-constexpr int kLabelWidth = 19;
 
 int RunShow(std::span<const std::string> words, std::ostream& out) {
     const ParsedArguments arguments = ParseArguments(words, kOptions);
     const PresetBlock preset = LoadPresetForCommand(arguments);
+    // The lines a copied preset carries too, so either pastes into the editor.
     for (const ByteDescription& byte : DescribePreset(preset)) {
-        out << std::setw(2) << byte.index << "  " << std::setw(3) << int{byte.value} << "  "
-            << std::left << std::setw(kLabelWidth) << byte.label << std::right << byte.meaning
-            << '\n';
+        out << PresetByteLine(byte) << '\n';
     }
     return 0;
 }

@@ -26,8 +26,10 @@ constexpr Qt::Alignment kVerticalMask = Qt::AlignTop | Qt::AlignBottom | Qt::Ali
 
 Tsnpotlab::Tsnpotlab(QWidget* parent) : QWidget(parent) {
     RegisterAccessibleControls();
-    // The keys reach the label through Tab; the pointer keeps the default shape.
-    setFocusPolicy(Qt::TabFocus);
+    // Tab reaches the label, and a click or a drag gives it the keyboard too: typing must not go
+    // on into the list or field used before, behind the user's back. The pointer keeps the
+    // default shape.
+    setFocusPolicy(Qt::StrongFocus);
     resize(kNewWidth, kNewHeight);
 }
 
@@ -237,6 +239,14 @@ void Tsnpotlab::mousePressEvent(QMouseEvent* event) {
     if (IgnoresMouse()) {
         return;
     }
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        // A press with no other button held starts a gesture; one whose release never came (a
+        // message box took the mouse in the middle of it) has ended by then.
+        if (event->buttons() == event->button()) {
+            EndGesture();
+        }
+        BeginGesture(Gesture::Mouse);
+    }
     switch (event->button()) {
     case Qt::LeftButton:
         anchor_ = drag::AnchorFor(AxisPosition(*event), state_, min_, max_, cursorRange_);
@@ -305,6 +315,29 @@ void Tsnpotlab::mouseReleaseEvent(QMouseEvent* event) {
     anchor_ = 0;
     dragging_ = false;
     moved_ = false;
+    if (event->buttons() == Qt::NoButton) {
+        EndGesture();
+    }
+}
+
+void Tsnpotlab::BeginGesture(Gesture gesture) {
+    if (inGesture_) {
+        return;
+    }
+    inGesture_ = true;
+    if (OnGestureBegin) {
+        OnGestureBegin(this, gesture);
+    }
+}
+
+void Tsnpotlab::EndGesture() {
+    if (!inGesture_) {
+        return;
+    }
+    inGesture_ = false;
+    if (OnGestureEnd) {
+        OnGestureEnd(this);
+    }
 }
 
 void Tsnpotlab::ChangeByUser(int value) {
@@ -381,7 +414,11 @@ void Tsnpotlab::wheelEvent(QWheelEvent* event) {
     wheelTravel_ += travel;
     const int notches = wheelTravel_ / kWheelNotch;
     wheelTravel_ -= notches * kWheelNotch;
+    if (notches == 0) {
+        return;
+    }
     const int step = drag::ClickStep(max_, (event->modifiers() & Qt::ShiftModifier) != 0);
+    BeginGesture(Gesture::Wheel);
     for (int i = 0; i < std::abs(notches); ++i) {
         const std::int64_t target = std::int64_t{state_} + (notches > 0 ? step : -step);
         const int value = drag::ClampBoth(target, min_, max_);
@@ -390,6 +427,7 @@ void Tsnpotlab::wheelEvent(QWheelEvent* event) {
         }
         ChangeByUser(value);
     }
+    EndGesture();
 }
 
 } // namespace zelton::controls

@@ -3,9 +3,11 @@
 // knob. Dragging along one axis sweeps the value over its range, a left click steps it down, a
 // right click steps it up, Shift makes a click step by Max / 10; each notch of the mouse wheel
 // steps it by 1 (by the Shift-click step with Shift held). With the keyboard focus (reached by
-// Tab), Up and Down step it by 1, Page Up and Page Down by the Shift-click step, Home and End set
-// Min and Max. OnChange reports every change the user makes; writing State from code never calls
-// it. A screen reader finds it as a spin box (AccessibleControls.h).
+// Tab or a click), Up and Down step it by 1, Page Up and Page Down by the Shift-click step, Home
+// and End set Min and Max. OnChange reports every change the user makes; writing State from code
+// never calls it. OnGestureBegin and OnGestureEnd enclose the changes of one gesture: a press of
+// the mouse until every button is up again, one turn of the wheel, one key. A screen reader finds
+// it as a spin box (AccessibleControls.h).
 
 #include "controls/ValueDrag.h"
 
@@ -68,6 +70,10 @@ public:
 
     std::function<void(Tsnpotlab*)> OnChange;
 
+    enum class Gesture { Mouse, Wheel };
+    std::function<void(Tsnpotlab*, Gesture)> OnGestureBegin;
+    std::function<void(Tsnpotlab*)> OnGestureEnd;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -87,6 +93,8 @@ private:
     void AnnounceValue(const QString& captionBefore);
     void NotifyChange();
     void AdjustBounds();
+    void BeginGesture(Gesture gesture);
+    void EndGesture();
 
     int state_ = 0;
     int min_ = 0;
@@ -107,6 +115,7 @@ private:
     drag::Anchor anchor_ = 0;
     Button lastButton_ = Button::Left;
     int wheelTravel_ = 0; // wheel travel short of a whole notch, kept for the next event
+    bool inGesture_ = false;
 };
 
 } // namespace zelton::controls

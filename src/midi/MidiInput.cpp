@@ -278,6 +278,15 @@ std::uint16_t TMidiInput::MessageCount() const {
     return eventBuffer_->EventCount();
 }
 
+MIDIINDROPPED TMidiInput::Dropped() const {
+    MIDIINDROPPED dropped;
+    if (state_ != kPortOpen ||
+        service_.midiInGetDropped(handle_, &dropped, sizeof dropped) != MMSYSERR_NOERROR) {
+        return {};
+    }
+    return dropped;
+}
+
 bool TMidiInput::ReadEvent(BufferedEvent& event) {
     if (state_ != kPortOpen || !eventBuffer_) {
         return false;

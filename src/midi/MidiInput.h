@@ -103,6 +103,9 @@ public:
     void Close();
     // Records stored and not yet read; 0 on a port that is not open.
     [[nodiscard]] std::uint16_t MessageCount() const;
+    // What the device dropped since it was opened rather than hand on something that was not a
+    // whole message; nothing on a port that is not open.
+    [[nodiscard]] MIDIINDROPPED Dropped() const;
     // Takes the oldest stored record out of the event buffer, which frees its place for the next
     // message. False on a port that is not open or has nothing stored.
     bool ReadEvent(BufferedEvent& event);

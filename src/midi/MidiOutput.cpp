@@ -9,6 +9,7 @@
 #include "protocol/Pacing.h"
 #include "protocol/ShortMessage.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -191,18 +192,45 @@ void TMidiOutput::PutMidiEvent(const MidiEvent& event) {
 
 void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     const CallUnderWay call(calls_);
-    RaiseReportedFailure();
-    const MMRESULT result =
-        service_.midiOutShortMsg(handle_, protocol::PackShortMessage(status, data1, data2));
-    if (result != MMSYSERR_NOERROR) {
-        lastResult_ = static_cast<std::uint16_t>(result);
-        Raise(result);
+    const std::array<std::uint8_t, 3> bytes = {status, data1, data2};
+    // What the status puts on the wire; a status of no short message is shown whole.
+    const int length = protocol::ShortMessageLength(status);
+    const std::uint64_t watched = TellHanded(
+        std::span(bytes).first(length > 0 ? static_cast<std::size_t>(length) : bytes.size()));
+    try {
+        RaiseReportedFailure();
+        const MMRESULT result =
+            service_.midiOutShortMsg(handle_, protocol::PackShortMessage(status, data1, data2));
+        if (result != MMSYSERR_NOERROR) {
+            lastResult_ = static_cast<std::uint16_t>(result);
+            Raise(result);
+        }
+    } catch (const EmidioutputError& error) {
+        TellSettled(watched, lastResult_ != 0 ? lastResult_ : MMSYSERR_ERROR, error.what());
+        throw;
     }
+    TellSettled(watched, MMSYSERR_NOERROR, {});
 }
 
 void TMidiOutput::PutLong(const std::uint8_t* bytes, std::uint16_t length) {
     const CallUnderWay call(calls_);
-    RaiseReportedFailure();
+    const std::uint64_t watched =
+        TellHanded(bytes != nullptr ? std::span(bytes, length) : std::span<const std::uint8_t>());
+    // Once the service holds the message, its done report tells what became of it.
+    bool held = false;
+    try {
+        RaiseReportedFailure();
+        static_cast<void>(HandOver(bytes, length, watched, held));
+    } catch (const EmidioutputError& error) {
+        if (!held) {
+            TellSettled(watched, lastResult_ != 0 ? lastResult_ : MMSYSERR_ERROR, error.what());
+        }
+        throw;
+    }
+}
+
+const TMyMidiHdr* TMidiOutput::HandOver(const std::uint8_t* bytes, std::uint16_t length,
+                                        std::uint64_t watched, bool& held) {
     if (bytes == nullptr && length > 0) {
         lastResult_ = static_cast<std::uint16_t>(MMSYSERR_INVALPARAM);
         Raise(MMSYSERR_INVALPARAM);
@@ -224,12 +252,16 @@ void TMidiOutput::PutLong(const std::uint8_t* bytes, std::uint16_t length) {
     // Kept before the service sees it, so a done notice always finds its owner; a header whose
     // preparation or sending fails is released again here, since no done notice will come.
     pending_.emplace(copy, std::move(owned));
+    if (watched != 0) {
+        watched_.emplace(copy, watched);
+    }
     MMRESULT result = service_.midiOutPrepareHeader(handle_, header, kHeaderSize);
     if (result == MMSYSERR_NOERROR) {
         result = service_.midiOutLongMsg(handle_, header, kHeaderSize);
         if (result == MIDIERR_WIRETIMEOUT) {
             // The device still holds the message and reports it done once it went out; the copy
             // stays until then, and the caller learns that it is late.
+            held = true;
             lastResult_ = static_cast<std::uint16_t>(result);
             Raise(result);
         }
@@ -239,9 +271,108 @@ void TMidiOutput::PutLong(const std::uint8_t* bytes, std::uint16_t length) {
     }
     if (result != MMSYSERR_NOERROR) {
         pending_.erase(copy);
+        watched_.erase(copy);
         lastResult_ = static_cast<std::uint16_t>(result);
         Raise(result);
     }
+    held = true;
+    return copy;
+}
+
+bool TMidiOutput::PutPacedRun(std::span<const protocol::ConverterMessage> messages,
+                              int milliseconds, const std::function<void(std::size_t)>& sent) {
+    if (state_ != kPortOpen || messages.empty()) {
+        return false;
+    }
+    const CallUnderWay call(calls_);
+    notices_->ProcessNotices();
+    RaiseReportedFailure();
+    MIDIPACE begin;
+    begin.mode = MIDIPACE::Mode::BeginRun;
+    const auto pause = static_cast<std::uint32_t>(milliseconds) * 1000U;
+    const MMRESULT began = service_.midiOutPause(handle_, pause, &begin);
+    if (began == MMSYSERR_NOTSUPPORTED) {
+        return false;
+    }
+    if (began != MMSYSERR_NOERROR) {
+        lastResult_ = static_cast<std::uint16_t>(began);
+        Raise(began);
+    }
+    std::vector<const TMyMidiHdr*> run;
+    // Every message of the run is back before its failure is raised, so that the ones not sent
+    // after it never reach the failure handler on their own.
+    const auto awaitRest = [&](std::size_t from) {
+        const auto deadline = std::chrono::steady_clock::now() + kDrainTimeout;
+        for (std::size_t i = from; i < run.size(); ++i) {
+            static_cast<void>(AwaitReleased(run[i], deadline));
+        }
+    };
+    {
+        struct RunEnds {
+            MidiService& service;
+            HMIDIOUT handle;
+            ~RunEnds() {
+                MIDIPACE end;
+                end.mode = MIDIPACE::Mode::EndRun;
+                static_cast<void>(service.midiOutPause(handle, 0, &end)); // never fails
+            }
+        } ends{service_, handle_};
+        try {
+            for (const protocol::ConverterMessage& message : messages) {
+                const std::uint64_t watched = TellHanded(message);
+                bool held = false;
+                try {
+                    run.push_back(HandOver(
+                        message.data(), static_cast<std::uint16_t>(message.size()), watched, held));
+                } catch (const EmidioutputError& error) {
+                    if (!held) {
+                        TellSettled(watched, lastResult_ != 0 ? lastResult_ : MMSYSERR_ERROR,
+                                    error.what());
+                    }
+                    throw;
+                }
+            }
+        } catch (const EmidioutputError&) {
+            awaitRest(0);
+            throw;
+        }
+    }
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        // Each message leaves within a pause and a period of the one before it, or fails.
+        if (!AwaitReleased(run[i], std::chrono::steady_clock::now() + kWireWait)) {
+            lastResult_ = static_cast<std::uint16_t>(MIDIERR_WIRETIMEOUT);
+            Raise(MIDIERR_WIRETIMEOUT);
+        }
+        if (reportedFailure_ != MMSYSERR_NOERROR) {
+            awaitRest(i + 1);
+            RaiseReportedFailure();
+        }
+        if (sent) {
+            sent(i + 1);
+        }
+    }
+    return true;
+}
+
+template <typename Done>
+bool TMidiOutput::HandleNoticesUntil(Done done, std::chrono::steady_clock::time_point deadline) {
+    notices_->ProcessNotices();
+    while (!done()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        if (notices_->WaitForNotice(left)) {
+            notices_->ProcessNotices();
+        }
+    }
+    return true;
+}
+
+bool TMidiOutput::AwaitReleased(const TMyMidiHdr* copy,
+                                std::chrono::steady_clock::time_point deadline) {
+    return HandleNoticesUntil([&] { return !pending_.contains(copy); }, deadline);
 }
 
 void TMidiOutput::Pause(int milliseconds) {
@@ -298,6 +429,16 @@ void TMidiOutput::RaiseReportedFailure() {
     }
 }
 
+std::uint64_t TMidiOutput::TellHanded(std::span<const std::uint8_t> bytes) {
+    return watch_ != nullptr ? watch_->Handed(bytes, productName_) : 0;
+}
+
+void TMidiOutput::TellSettled(std::uint64_t message, MMRESULT result, const std::string& text) {
+    if (watch_ != nullptr && message != 0) {
+        watch_->Settled(message, result, text);
+    }
+}
+
 std::size_t TMidiOutput::ProcessNotices() {
     return notices_->ProcessNotices();
 }
@@ -313,8 +454,15 @@ void TMidiOutput::HandleNotice(const Notice& notice) {
     }
     const MMRESULT result = header->dwResult;
     static_cast<void>(service_.midiOutUnprepareHeader(handle_, header, kHeaderSize));
+    const auto watched = watched_.find(found->first);
     pending_.erase(found);
-    if (result != MMSYSERR_NOERROR) {
+    if (watched != watched_.end()) {
+        TellSettled(watched->second, result, result != MMSYSERR_NOERROR ? ErrorText(result) : "");
+        watched_.erase(watched);
+    }
+    // A message of a paced run left unsent after one that failed says nothing new: that one's
+    // failure is reported.
+    if (result != MMSYSERR_NOERROR && result != MIDIERR_NOTSENT) {
         // The message may not have reached the device: a failed send, never a sent one.
         if (calls_ == 0 && OnSendFailure) {
             lastResult_ = static_cast<std::uint16_t>(result);
@@ -329,19 +477,8 @@ void TMidiOutput::HandleNotice(const Notice& notice) {
 }
 
 bool TMidiOutput::DrainUntil(std::size_t limit, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    notices_->ProcessNotices();
-    while (pending_.size() > limit) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
-            return false;
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-        if (notices_->WaitForNotice(left)) {
-            notices_->ProcessNotices();
-        }
-    }
-    return true;
+    return HandleNoticesUntil([&] { return pending_.size() <= limit; },
+                              std::chrono::steady_clock::now() + timeout);
 }
 
 } // namespace zelton::midi

@@ -14,16 +14,20 @@
 
 #include "midi/MidiErrors.h"
 #include "midi/MidiService.h"
+#include "midi/OutputWatch.h"
 #include "midi/PortState.h"
 #include "midi/TMyMidiHdr.h"
+#include "protocol/ConverterMessage.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace zelton::midi {
 
@@ -109,6 +113,15 @@ public:
     // Returns once the last long message has left, raising its failure if it failed; at once
     // with a service that puts messages on the wire within PutLong.
     void AwaitSent();
+    // A paced send on a device that places each message itself: every message is handed over
+    // at once, each to leave at least `milliseconds` after the one before it; `sent(n)` is
+    // called (if set) as soon as the first n have surely left. Returns once the last one has,
+    // without the pause after it. A message that could not surely leave stops the run there: the
+    // ones after it are not sent, and its failure is raised once every message of the run is
+    // back. False, with nothing sent, from a device that does not pace by itself (and on a port
+    // that is not open): the caller then sends the messages one at a time with Pause between.
+    bool PutPacedRun(std::span<const protocol::ConverterMessage> messages, int milliseconds,
+                     const std::function<void(std::size_t sent)>& sent);
 
     // Receives the text of a long message that was reported failed while no call of the port
     // was waiting for it. Without a handler the failure waits for the next call.
@@ -116,6 +129,10 @@ public:
 
     // Called after each completed long message has been released; receives the port.
     std::function<void(TMidiOutput*)> Onmidioutput;
+
+    // From now on `watch` (null: nobody) hears of every message handed to the port and of its
+    // outcome. It must outlive the port or be unset first.
+    void SetWatch(OutputWatch* watch) { watch_ = watch; }
 
     // Handles the done notices that have arrived (what Qt's event loop does when it runs).
     std::size_t ProcessNotices();
@@ -133,6 +150,18 @@ private:
     bool DrainUntil(std::size_t limit, std::chrono::milliseconds timeout);
     // Raises the failure of a long message reported since the last call, if any.
     void RaiseReportedFailure();
+    // PutLong without the checks of a call: the copy, which stays pending until its done notice.
+    // `held` turns true once the service holds it: its done notice then tells the watch.
+    const TMyMidiHdr* HandOver(const std::uint8_t* bytes, std::uint16_t length,
+                               std::uint64_t watched, bool& held);
+    // Handles done notices until `copy` has been released or the deadline passes.
+    bool AwaitReleased(const TMyMidiHdr* copy, std::chrono::steady_clock::time_point deadline);
+    // Handles done notices until `done()` holds (true) or the deadline passes (false).
+    template <typename Done>
+    bool HandleNoticesUntil(Done done, std::chrono::steady_clock::time_point deadline);
+    // The watch told of a message handed to the port (0 without a watch), and of its outcome.
+    std::uint64_t TellHanded(std::span<const std::uint8_t> bytes);
+    void TellSettled(std::uint64_t message, MMRESULT result, const std::string& text);
 
     MidiService& service_;
     std::unique_ptr<NoticeWindow> notices_;
@@ -146,6 +175,9 @@ private:
     std::unordered_map<const TMyMidiHdr*, std::unique_ptr<TMyMidiHdr>> pending_;
     MMRESULT reportedFailure_ = MMSYSERR_NOERROR;
     int calls_ = 0; // calls of the port under way that raise reported failures themselves
+    OutputWatch* watch_ = nullptr;
+    // The watch's number of each long message the service holds, settled by its done report.
+    std::unordered_map<const TMyMidiHdr*, std::uint64_t> watched_;
 };
 
 } // namespace zelton::midi

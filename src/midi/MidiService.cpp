@@ -49,6 +49,8 @@ std::string_view ServiceErrorText(MMRESULT error) {
     case MIDIERR_UNCONFIRMED:
         return "The MIDI system could not confirm that the message went out; it may not have "
                "reached the device.";
+    case MIDIERR_NOTSENT:
+        return "The message was not sent, as one before it in the same paced send did not go out.";
     default:
         return {};
     }

@@ -41,6 +41,9 @@ inline constexpr MMRESULT MIDIERR_NODEVICE = 68;
 inline constexpr MMRESULT MIDIERR_WIRETIMEOUT = 72;
 inline constexpr MMRESULT MIDIERR_UNCONFIRMED = 73;
 inline constexpr MMRESULT MIDIERR_LOST = 74;
+// A message of a paced run that was not sent because one before it in the run did not surely go
+// out (that one carries the reason).
+inline constexpr MMRESULT MIDIERR_NOTSENT = 75;
 
 // Device number of the mapper: an output device that forwards to the first output device.
 inline constexpr std::uint32_t MIDI_MAPPER = 0xFFFFFFFF;
@@ -55,7 +58,7 @@ inline constexpr std::uint32_t MIM_CLOSE = 0x3C2;
 inline constexpr std::uint32_t MIM_DATA = 0x3C3;      // param1: packed short message, param2: ms
 inline constexpr std::uint32_t MIM_LONGDATA = 0x3C4;  // param1: MIDIHDR*, param2: ms
 inline constexpr std::uint32_t MIM_ERROR = 0x3C5;     // param1: packed invalid message
-inline constexpr std::uint32_t MIM_LONGERROR = 0x3C6; // param1: MIDIHDR* of invalid long data
+inline constexpr std::uint32_t MIM_LONGERROR = 0x3C6; // param1: MIDIHDR* of a cut long message
 inline constexpr std::uint32_t MOM_OPEN = 0x3C7;
 inline constexpr std::uint32_t MOM_CLOSE = 0x3C8;
 inline constexpr std::uint32_t MOM_DONE = 0x3C9; // param1: MIDIHDR* of a sent long message
@@ -93,9 +96,22 @@ struct MIDIHDR {
     MMRESULT dwResult = MMSYSERR_NOERROR;
 };
 
-// When a paced device's last long message left for the wire, and how long before its time the
-// next one must be handed over for the device to place it exactly.
+// What midiOutPause does on a device that places each message in time, and what it tells.
 struct MIDIPACE {
+    enum class Mode {
+        // Waits until every long message queued has been reported done, then makes the next
+        // message leave no earlier than the pause after the last one left; `left` and `lead`
+        // tell when that one left and how long before its time the next must be handed over.
+        AfterLast,
+        // Returns at once. Every long message queued from now on until EndRun belongs to a paced
+        // run: each leaves at least the pause (and one frame) after the message before it, never
+        // in the same cycle, and only once the one before it (if in the run) surely went out;
+        // otherwise it is not sent and reported done with MIDIERR_NOTSENT.
+        BeginRun,
+        // Returns at once: the long messages queued from now on are no longer part of the run.
+        EndRun,
+    };
+    Mode mode = Mode::AfterLast;
     std::chrono::steady_clock::time_point left{};
     std::chrono::microseconds lead{0};
 };
@@ -118,6 +134,23 @@ struct MIDIINCAPS {
     std::uint32_t vDriverVersion = 0;
     std::array<char, kMaxDeviceNameLength> szPname{}; // zero-terminated
     std::uint32_t dwSupport = 0;
+};
+
+// What an input device dropped since it was opened, rather than hand on something that is not a
+// whole message (see service/MessageAssembler.h).
+struct MIDIINDROPPED {
+    // Short messages without all their data bytes, and System Exclusive messages that ended
+    // without F7 (what came of those is handed on, reported as MIM_LONGERROR).
+    std::uint64_t fragments = 0;
+    // Data bytes outside any message, F7 outside a System Exclusive message, F4 and F5.
+    std::uint64_t strayBytes = 0;
+    // System Exclusive messages longer than the longest kept (their start is handed on, reported
+    // as MIM_LONGERROR), and their bytes past it or bytes no receive buffer was there for.
+    std::uint64_t sysexCut = 0;
+    std::uint64_t sysexBytes = 0;
+    // Times the MIDI system lost input before it reached the device (its buffer ran over).
+    std::uint64_t overruns = 0;
+    bool operator==(const MIDIINDROPPED&) const = default;
 };
 
 // Open device handles. Zero is never a valid handle.
@@ -170,12 +203,14 @@ public:
                                                   std::uint32_t headerSize) = 0;
     [[nodiscard]] virtual MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header,
                                                           std::uint32_t headerSize) = 0;
-    // Paced sends on a device that places each message in time: waits until every long message
-    // queued has been reported done (MIDIERR_WIRETIMEOUT after kWireWait), then makes the next
-    // message the device sends leave no earlier than `pauseMicroseconds` after the last long
-    // message left, and `pace` tells when that was. MMSYSERR_NOTSUPPORTED from a service whose
-    // midiOutLongMsg waits for the wire, and from a device that has sent no long message yet:
-    // the caller then pauses by its own clock from the moment of the call.
+    // Paced sends on a device that places each message in time, as `pace->mode` says: either
+    // waits until every long message queued has been reported done (MIDIERR_WIRETIMEOUT after
+    // kWireWait), then makes the next message the device sends leave no earlier than
+    // `pauseMicroseconds` after the last long message left, and `pace` tells when that was; or
+    // begins or ends a run of long messages that the device paces by itself, each
+    // `pauseMicroseconds` after the one before it. MMSYSERR_NOTSUPPORTED from a service whose
+    // midiOutLongMsg waits for the wire, and (AfterLast) from a device that has sent no long
+    // message yet: the caller then pauses by its own clock from the moment of the call.
     [[nodiscard]] virtual MMRESULT
     midiOutPause(HMIDIOUT /*handle*/, std::uint32_t /*pauseMicroseconds*/, MIDIPACE* /*pace*/) {
         return MMSYSERR_NOTSUPPORTED;
@@ -206,6 +241,9 @@ public:
     [[nodiscard]] virtual MMRESULT midiInReset(HMIDIIN handle) = 0;
     [[nodiscard]] virtual MMRESULT midiInUnprepareHeader(HMIDIIN handle, MIDIHDR* header,
                                                          std::uint32_t headerSize) = 0;
+    // What the device dropped since it was opened.
+    [[nodiscard]] virtual MMRESULT midiInGetDropped(HMIDIIN handle, MIDIINDROPPED* dropped,
+                                                    std::uint32_t droppedSize) = 0;
     // Refused with MIDIERR_STILLPLAYING while receive buffers are queued. After a successful close
     // the callback is never called again for this handle.
     [[nodiscard]] virtual MMRESULT midiInClose(HMIDIIN handle) = 0;

@@ -75,18 +75,31 @@ std::string DescribeNote(std::uint8_t byte) {
     return text;
 }
 
-std::string DescribeController(std::uint8_t byte) {
+bool IsController(std::uint8_t byte) {
+    return byte != kNoController && ControllerItemForByte(byte) >= 0;
+}
+
+// "74 Sound Brightness", "3" for a controller without a name, "none", or the out-of-range note.
+std::string ControllerWords(std::uint8_t byte) {
     if (byte == kNoController)
         return "none";
-    if (ControllerItemForByte(byte) < 0)
+    if (!IsController(byte))
         return "no controller" + OutOfRange("no list entry");
     const std::string_view name = TrimTrailingBlanks(ControllerName(byte));
-    std::string text = "controller " + std::to_string(byte);
+    std::string text = std::to_string(byte);
     if (!name.empty()) {
         text += ' ';
         text += name;
     }
     return text;
+}
+
+std::string DescribeController(std::uint8_t byte) {
+    return IsController(byte) ? "controller " + ControllerWords(byte) : ControllerWords(byte);
+}
+
+bool IsControllerByte(int index) {
+    return index >= kCcCv0 && index <= kCcGate3;
 }
 
 std::string DescribeDivider(std::uint8_t byte) {
@@ -204,6 +217,47 @@ ByteDescription DescribeByte(const PresetBlock& preset, int index) {
         return {};
     const std::uint8_t value = preset[static_cast<std::size_t>(index)];
     return {index, value, ByteLabel(index), Meaning(value, index)};
+}
+
+std::string ValueInWords(int index, std::uint8_t value) {
+    if (IsControllerByte(index))
+        return ControllerWords(value);
+    return Meaning(value, index);
+}
+
+std::string SettingInWords(int index, std::uint8_t value) {
+    if (index < 0 || index >= kPresetSize)
+        return {};
+    return std::string(ByteLabel(index)) + " = " + ValueInWords(index, value);
+}
+
+std::string SwitchName(int index, int bit) {
+    const std::string number = std::to_string(bit);
+    switch (index) {
+    case kModeByte:
+        if (bit < 4)
+            return "Cc switch of output " + number;
+        break;
+    case kTriggerByte:
+        if (bit < 4)
+            return "GATE" + number + " trigger/retrigger mode";
+        if (bit == 4)
+            return "start/stop gate as a trigger";
+        break;
+    case kModulationByte:
+        if (bit >= 1 && bit <= 3)
+            return "velocity to CV" + std::to_string(bit - kFirstVelocityBit);
+        if (bit >= 5 && bit <= 7)
+            return "pitch bend to CV" + std::to_string(bit - kFirstBendBit);
+        break;
+    case kRangeByte:
+        if (bit < 4)
+            return "5V switch of CV" + number;
+        break;
+    default:
+        break;
+    }
+    return {};
 }
 
 std::array<ByteDescription, kPresetSize> DescribePreset(const PresetBlock& preset) {

@@ -29,4 +29,13 @@ struct ByteDescription {
 [[nodiscard]] ByteDescription DescribeByte(const PresetBlock& preset, int index);
 [[nodiscard]] std::array<ByteDescription, kPresetSize> DescribePreset(const PresetBlock& preset);
 
+// The value of byte `index` in words as it reads after the setting's name: the meaning above,
+// save that a controller is its number and name alone ("74 Sound Brightness").
+[[nodiscard]] std::string ValueInWords(int index, std::uint8_t value);
+// The setting and its value, "CV0 controller = 74 Sound Brightness"; empty outside 0..16.
+[[nodiscard]] std::string SettingInWords(int index, std::uint8_t value);
+// The switch that bit `bit` of a switch byte (13 to 16) stands for, such as "velocity to CV1"
+// or "GATE0 trigger/retrigger mode"; empty for a bit no switch uses.
+[[nodiscard]] std::string SwitchName(int index, int bit);
+
 } // namespace zelton

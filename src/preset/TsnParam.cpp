@@ -79,22 +79,30 @@ bool TsnParam::LoadPresetFromFile(int preset, const std::filesystem::path& path)
     return LoadPresetFromFile(preset, path, ignored);
 }
 
-bool TsnParam::SaveToFile(const std::filesystem::path& path, std::error_code& error) const {
-    std::array<std::uint8_t, kPresetFileSize> bytes{};
+PresetFileBytes TsnParam::FileBytes() const {
+    PresetFileBytes bytes{};
     auto out = bytes.begin();
     for (const PresetBlock& block : presets_)
         out = std::copy(block.begin(), block.end(), out);
-    return WriteFileAtomically(path, bytes, error);
+    return bytes;
+}
+
+void TsnParam::LoadFromBytes(std::span<const std::uint8_t> bytes) {
+    const std::size_t count = std::min(bytes.size(), kPresetFileSize);
+    for (std::size_t i = 0; i < count; ++i)
+        presets_[i / kPresetSize][i % kPresetSize] = bytes[i];
+    Changed();
+}
+
+bool TsnParam::SaveToFile(const std::filesystem::path& path, std::error_code& error) const {
+    return WriteFileAtomically(path, FileBytes(), error);
 }
 
 bool TsnParam::LoadFromFile(const std::filesystem::path& path, std::error_code& error) {
     const std::vector<std::uint8_t> bytes = ReadFilePrefix(path, kPresetFileSize, error);
     if (error)
         return false;
-    // A short file fills the presets in order as far as it goes; the rest keep their values.
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        presets_[i / kPresetSize][i % kPresetSize] = bytes[i];
-    Changed();
+    LoadFromBytes(bytes);
     return true;
 }
 

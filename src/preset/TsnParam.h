@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <system_error>
 
 namespace zelton {
@@ -28,6 +29,11 @@ public:
     // Called after every change of the presets (a byte set, a file loaded), on the caller's
     // thread; the editor uses it to write the preset file a while later. Empty: nobody is told.
     void SetChangeListener(std::function<void()> listener);
+
+    // The presets as the preset file holds them, and back: bytes short of the four presets fill
+    // them in order as far as they go, the rest keep their values; bytes beyond are ignored.
+    [[nodiscard]] PresetFileBytes FileBytes() const;
+    void LoadFromBytes(std::span<const std::uint8_t> bytes);
 
     [[nodiscard]] bool SaveToFile(const std::filesystem::path& path) const;
     [[nodiscard]] bool LoadFromFile(const std::filesystem::path& path);

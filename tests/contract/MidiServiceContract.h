@@ -14,7 +14,9 @@
 //       // fails the test); losses the bench may excuse are printed by the bench.
 //       std::vector<std::string> OutputFaults(const std::string& name,
 //                                             const std::vector<Bytes>& expected);
-//       // Plays a message into the input device `name`; false when it could not.
+//       // Plays bytes into the input device `name` as the device would send them: a short
+//       // message (or part of one) as one event, a long System Exclusive message in chunks;
+//       // false when it could not.
 //       bool Play(const std::string& name, const Bytes& message);
 //       // Whether the bench excuses a send to output `name` that failed with `result` (printed
 //       // if so): a real MIDI system may fail to confirm a message while it runs late.
@@ -173,6 +175,33 @@ protected:
     void OpenWithPrepared(const std::string& name, HMIDIOUT& handle, Header& message) {
         ASSERT_EQ(OpenOut(handle, OutputId(name)), MMSYSERR_NOERROR);
         ASSERT_EQ(Service().midiOutPrepareHeader(handle, &message, kHeaderSize), MMSYSERR_NOERROR);
+    }
+    // Opens the input `name` with `count` receive buffers of `size` bytes and starts it.
+    void OpenStarted(const std::string& name, HMIDIIN& handle,
+                     std::vector<std::unique_ptr<Header>>& buffers, int count, std::size_t size) {
+        ASSERT_EQ(OpenIn(handle, InputId(name)), MMSYSERR_NOERROR);
+        for (int i = 0; i < count; ++i) {
+            buffers.push_back(std::make_unique<Header>(Bytes(size, 0)));
+            ASSERT_EQ(Service().midiInPrepareHeader(handle, &*buffers.back(), kHeaderSize),
+                      MMSYSERR_NOERROR);
+            ASSERT_EQ(Service().midiInAddBuffer(handle, &*buffers.back(), kHeaderSize),
+                      MMSYSERR_NOERROR);
+        }
+        ASSERT_EQ(Service().midiInStart(handle), MMSYSERR_NOERROR);
+    }
+    // Stops the input, takes its buffers back and closes it.
+    void CloseInput(HMIDIIN handle, std::vector<std::unique_ptr<Header>>& buffers) {
+        EXPECT_EQ(Service().midiInReset(handle), MMSYSERR_NOERROR);
+        for (auto& buffer : buffers) {
+            EXPECT_EQ(Service().midiInUnprepareHeader(handle, &*buffer, kHeaderSize),
+                      MMSYSERR_NOERROR);
+        }
+        EXPECT_EQ(Service().midiInClose(handle), MMSYSERR_NOERROR);
+    }
+    MIDIINDROPPED Dropped(HMIDIIN handle) {
+        MIDIINDROPPED dropped;
+        EXPECT_EQ(Service().midiInGetDropped(handle, &dropped, sizeof dropped), MMSYSERR_NOERROR);
+        return dropped;
     }
     void ExpectDelivered(const std::string& name, const std::vector<Bytes>& expected) {
         const std::vector<std::string> faults = bench_.OutputFaults(name, expected);
@@ -351,6 +380,109 @@ TYPED_TEST_P(MidiServiceContract, SysexFillsTheReceiveBuffersInOrderAndResetRetu
     EXPECT_EQ(service.midiInClose(handle), MMSYSERR_NOERROR);
 }
 
+// A device that sends half a message (a status byte whose data never came: a control change
+// without its controller) or data bytes of no message is not taken at its word.
+TYPED_TEST_P(MidiServiceContract, OnlyWholeMessagesComeInAndWhatIsNotWholeIsCounted) {
+    const std::string name = this->bench_.AddInput();
+    HMIDIIN handle = kNoMidiIn;
+    std::vector<std::unique_ptr<Header>> buffers;
+    this->OpenStarted(name, handle, buffers, 1, 16);
+
+    // The same on a cable, which may carry a message over several reads, as in events.
+    bool played = true;
+    for (const Bytes& bytes :
+         std::vector<Bytes>{{0x3C, 0x64}, {0xB0}, {0x90, 0x3C, 0x64}, {0xF7}, {0x80, 0x3C, 0x00}}) {
+        played = played && this->bench_.Play(name, bytes);
+    }
+    EXPECT_TRUE(played);
+    if (!played || !this->reports_.WaitFor(MIM_DATA, 2)) {
+        EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, 2 - this->reports_.Of(MIM_DATA).size()))
+            << "input was lost";
+        this->CloseInput(handle, buffers);
+        return;
+    }
+    std::vector<std::uintptr_t> messages;
+    for (const Report& report : this->reports_.Of(MIM_DATA)) {
+        messages.push_back(report.param1);
+    }
+    EXPECT_EQ(messages, (std::vector<std::uintptr_t>{0x643C90, 0x003C80}));
+    const MIDIINDROPPED dropped = this->Dropped(handle);
+    EXPECT_LE(dropped.fragments, 1U);
+    EXPECT_LE(dropped.strayBytes, 3U) << "3C 64 and a lone F7";
+    // What the MIDI system lost on the way was never counted: fewer counts are excused where the
+    // bench can tell why, more never.
+    const std::size_t missing =
+        (dropped.fragments == 0 ? 1U : 0U) + (dropped.strayBytes == 0  ? 2U
+                                              : dropped.strayBytes < 3 ? 1U
+                                                                       : 0U);
+    if (missing > 0) {
+        EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, missing))
+            << dropped.fragments << " fragments, " << dropped.strayBytes << " stray bytes";
+    }
+    EXPECT_TRUE(this->reports_.Of(MIM_LONGDATA).empty());
+    this->CloseInput(handle, buffers);
+}
+
+// However many receive buffers the owner gives, a System Exclusive message is kept up to
+// kMaxSysexLength bytes; the rest is dropped and counted, and the buffer it was cut in says so.
+TYPED_TEST_P(MidiServiceContract, SystemExclusiveIsKeptUpToItsLongestAndTheRestCounted) {
+    constexpr std::size_t kLongest = 64 * 1024;
+    constexpr std::size_t kBufferSize = 4096;
+    const std::string name = this->bench_.AddInput();
+    HMIDIIN handle = kNoMidiIn;
+    std::vector<std::unique_ptr<Header>> buffers;
+    // Room for more than the longest message.
+    this->OpenStarted(name, handle, buffers, kLongest / kBufferSize + 2, kBufferSize);
+
+    Bytes sysex(kLongest + 1000, 0x11);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    const bool played =
+        this->bench_.Play(name, sysex) && this->bench_.Play(name, {0x90, 0x3C, 0x64});
+    EXPECT_TRUE(played);
+    const std::size_t filled = kLongest / kBufferSize;
+    // The note on comes after the whole message: once it is here, so is all the rest.
+    if (!played || !this->reports_.WaitFor(MIM_DATA, 1, 10s)) {
+        EXPECT_TRUE(played && this->bench_.ExcusedInputLoss(name, 1)) << "input was lost";
+        this->CloseInput(handle, buffers);
+        return;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+        kept += buffers[i]->header.dwBytesRecorded;
+    }
+    if (kept < kLongest) {
+        // Chunks lost on the way (the MIDI system ran late): the message came shorter than the
+        // longest kept, and the rest of the test has nothing to judge.
+        EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, (kLongest - kept + 255) / 256))
+            << "only " << kept << " bytes came";
+        this->CloseInput(handle, buffers);
+        return;
+    }
+    EXPECT_EQ(kept, kLongest) << "nothing past the longest";
+    const std::vector<Report> cut = this->reports_.Of(MIM_LONGERROR);
+    EXPECT_EQ(cut.size(), 1U);
+    if (!cut.empty()) {
+        EXPECT_EQ(cut[0].param1, reinterpret_cast<std::uintptr_t>(&*buffers[filled - 1]));
+    }
+    EXPECT_EQ(this->reports_.Of(MIM_LONGDATA).size(), filled - 1);
+    EXPECT_EQ(this->reports_.Of(MIM_DATA).at(0).param1, 0x643C90U);
+    const MIDIINDROPPED dropped = this->Dropped(handle);
+    EXPECT_EQ(dropped.sysexCut, 1U);
+    EXPECT_EQ(dropped.fragments, 0U);
+    // What came past the longest is counted; a part of it lost on the way is counted as far as
+    // the device knows of the loss, and is excused only where the bench can tell why.
+    const std::size_t past = sysex.size() - kLongest;
+    if (dropped.sysexBytes != past) {
+        EXPECT_LT(dropped.sysexBytes, past);
+        const std::size_t chunks = (past - dropped.sysexBytes + 255) / 256;
+        EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, chunks))
+            << dropped.sysexBytes << " of " << past << " bytes counted, " << dropped.strayBytes
+            << " stray bytes, " << dropped.overruns << " overruns";
+    }
+    this->CloseInput(handle, buffers);
+}
+
 TYPED_TEST_P(MidiServiceContract, ALongMessageThatCannotGoOutFailsAndStaysWithTheCaller) {
     if constexpr (!TypeParam::kCanFailOnWire) {
         GTEST_SKIP() << "this bench cannot make the wire fail";
@@ -407,7 +539,8 @@ TYPED_TEST_P(MidiServiceContract, EveryResultCodeHasATextThatFits) {
             EXPECT_EQ(out, MMSYSERR_BADERRNUM) << code;
         }
     }
-    for (const MMRESULT code : {MIDIERR_WIRETIMEOUT, MIDIERR_UNCONFIRMED, MIDIERR_LOST}) {
+    for (const MMRESULT code :
+         {MIDIERR_WIRETIMEOUT, MIDIERR_UNCONFIRMED, MIDIERR_LOST, MIDIERR_NOTSENT}) {
         EXPECT_EQ(service.midiOutGetErrorText(code, text.data(), text.size()), MMSYSERR_NOERROR);
     }
     EXPECT_EQ(service.midiOutGetErrorText(MMSYSERR_ERROR, nullptr, 0), MMSYSERR_INVALPARAM);
@@ -417,6 +550,8 @@ REGISTER_TYPED_TEST_SUITE_P(MidiServiceContract, HeadersAreCheckedAndTheirFlagsF
                             TheMapperIsNamedAndOpensDeviceZero,
                             ADeviceOpensOnceAtATimeWithOpenAndCloseReports,
                             SysexFillsTheReceiveBuffersInOrderAndResetReturnsTheRest,
+                            OnlyWholeMessagesComeInAndWhatIsNotWholeIsCounted,
+                            SystemExclusiveIsKeptUpToItsLongestAndTheRestCounted,
                             ALongMessageThatCannotGoOutFailsAndStaysWithTheCaller,
                             ALongMessageLateToTheWireFailsAndStaysWithTheDevice,
                             EveryResultCodeHasATextThatFits);

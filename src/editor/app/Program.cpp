@@ -9,6 +9,7 @@
 #include "editor/dialogs/TopLevelError.h"
 #include "editor/mainwindow/TForm1.h"
 #include "editor/storage/PresetFileLock.h"
+#include "editor/storage/PresetFilePlan.h"
 #include "editor/storage/SettingsStore.h"
 #include "editor/widgets/FirstPaint.h"
 #include "editor/widgets/Pictures.h"
@@ -58,8 +59,10 @@ int ReportPresetsInUse(const QString& presetFile) {
 }
 
 int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& paths) {
-    // Before anything is read, opened or sent: a second editor on the same presets ends here.
-    const PresetFileLock lock(paths);
+    // The one preset file of this run, decided before anything is opened or sent; a second
+    // editor on the same presets ends here.
+    PresetFilePlan plan = PlanPresetFile(paths);
+    const PresetFileLock lock(plan.LockedFile());
     if (lock.Result() == PresetFileLock::Outcome::HeldByAnotherEditor) {
         return ReportPresetsInUse(lock.PresetFile());
     }
@@ -83,8 +86,8 @@ int RunEditor(TsnParam& store, midi::MidiService& service, const EditorPaths& pa
     try {
         // The first frame waits for no MIDI system: the devices are listed and the ports opened
         // right after it (a port error then shows just after the window).
-        form1 =
-            std::make_unique<TForm1>(store, service, paths, nullptr, MidiStart::AfterFirstPaint);
+        form1 = std::make_unique<TForm1>(store, service, paths, nullptr, MidiStart::AfterFirstPaint,
+                                         std::move(plan));
     } catch (...) {
         ShowApplicationIcon();
         ReportTopLevelError(std::current_exception());

@@ -18,6 +18,14 @@ public:
     }
     void Pause(int milliseconds) override { output_.Pause(milliseconds); }
     void AwaitSent() override { output_.AwaitSent(); }
+    bool PutPacedRun(std::span<const protocol::ConverterMessage> messages, int milliseconds,
+                     const std::function<void(int sent)>& sent) override {
+        return output_.PutPacedRun(messages, milliseconds, [&sent](std::size_t count) {
+            if (sent) {
+                sent(static_cast<int>(count));
+            }
+        });
+    }
 
 private:
     midi::TMidiOutput& output_;

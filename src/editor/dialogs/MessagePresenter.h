@@ -9,8 +9,13 @@ class QWidget;
 namespace zelton::editor {
 
 enum class MessageIcon { None, Warning, Error };
-enum class MessageButtons { Ok, OkCancel };
-enum class MessageAnswer { Ok, Cancel };
+enum class MessageButtons {
+    Ok,
+    OkCancel,
+    // The presets could not be saved at close: "Save Preset..." or "Close Anyway".
+    SavePresetOrClose,
+};
+enum class MessageAnswer { Ok, Cancel, SavePreset, CloseAnyway };
 
 struct Message {
     QString text;
@@ -54,8 +59,17 @@ private:
 namespace texts {
 inline const QString kDeviceListError = QStringLiteral("Error MIDI devices detection ");
 inline const QString kDeviceListCaption = QStringLiteral("No MIDI !!!");
+// Under the same caption: the output side has nothing to open.
+inline const QString kNoOutputDeviceListed = QStringLiteral(
+    "No MIDI Output Device: connect the converter's MIDI interface and choose it under \"Out\" "
+    "on the MIDI tab. Until then presets can be edited and saved, but nothing is sent.");
+inline const QString kNoOutputDeviceChosen =
+    QStringLiteral("No MIDI output device is chosen: choose the converter's MIDI interface under "
+                   "\"Out\" on the MIDI tab. Until then nothing is sent.");
 inline const QString kAllocError = QStringLiteral("Alloc Memory Parametres");
 inline const QString kAllocCaption = QStringLiteral("Fatal Error");
+inline const QString kSavePresetButton = QStringLiteral("Save Preset...");
+inline const QString kCloseAnywayButton = QStringLiteral("Close Anyway");
 } // namespace texts
 
 } // namespace zelton::editor

@@ -11,16 +11,18 @@ namespace zelton::editor {
 ChannelChange::ChannelChange(TsnParam& store, MessageSender& sender, WindowReadings window)
     : store_(store), sender_(sender), window_(std::move(window)) {}
 
-void ChannelChange::Run(ChannelDialog& dialog, int masterLabelState,
-                        const std::function<void(int)>& setMasterLabel) {
-    const std::optional<ChannelChoice> choice = dialog.Ask(masterLabelState);
-    if (!choice) {
-        return;
+ChannelChangeResult ChannelChange::Run(ChannelDialog& dialog, int masterLabelState,
+                                       const std::function<void(int)>& setMasterLabel) {
+    ChannelChangeResult result{dialog.Ask(masterLabelState)};
+    if (!result.choice) {
+        return result;
     }
-    const int newChannel = choice->next - 1;
+    const int newChannel = result.choice->next - 1;
     store_.SetByte(window_.currentPreset(), kChannel, newChannel);
-    sender_.SendParameterRT(choice->actual - 1, protocol::kChangeChannelParameter, newChannel);
-    setMasterLabel(choice->next);
+    result.sent = sender_.SendParameterRT(result.choice->actual - 1,
+                                          protocol::kChangeChannelParameter, newChannel);
+    setMasterLabel(result.choice->next);
+    return result;
 }
 
 } // namespace zelton::editor

@@ -27,6 +27,12 @@ public:
     [[nodiscard]] virtual std::optional<ChannelChoice> Ask(int actualState) = 0;
 };
 
+// What a channel change did.
+struct ChannelChangeResult {
+    std::optional<ChannelChoice> choice; // nothing when the dialog was not closed with Ok
+    bool sent = false; // the change-channel command went out (real-time sending is on)
+};
+
 // Moves the converter to another MIDI channel and records the new channel in the current
 // preset.
 class ChannelChange {
@@ -37,8 +43,8 @@ public:
     // from code. On Ok: byte 0 is written, the change-channel command goes out on the old channel
     // (real-time only), then the label takes the new channel. A failing send leaves byte 0
     // written and the label as it was.
-    void Run(ChannelDialog& dialog, int masterLabelState,
-             const std::function<void(int)>& setMasterLabel);
+    ChannelChangeResult Run(ChannelDialog& dialog, int masterLabelState,
+                            const std::function<void(int)>& setMasterLabel);
 
 private:
     TsnParam& store_;

@@ -12,7 +12,8 @@ struct FileDialogRequest {
     std::string title;
     std::string filter;
     int filterIndex = 1;
-    std::string fileName; // the name field's text when the dialog opens
+    std::string fileName;            // the name field's text when the dialog opens
+    std::filesystem::path directory; // the folder it opens in; empty: the toolkit's choice
 };
 
 // The file dialogs and message boxes of the parameter file commands; the window shows real

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace zelton::editor {
 
@@ -17,11 +18,23 @@ void MessageSender::SendParameter(int channel, int parameter, int value) {
     port_.PutLong(message.data(), static_cast<std::uint16_t>(message.size()));
 }
 
-void MessageSender::SendParameterRT(int channel, int parameter, int value) {
+bool MessageSender::SendParameterRT(int channel, int parameter, int value) {
     if (!realTimeChecked_()) {
-        return;
+        return false;
     }
     SendParameter(channel, parameter, value);
+    return true;
+}
+
+bool MessageSender::SendParameterRun(int channel, std::span<const int> parameters,
+                                     std::span<const std::uint8_t> values, int milliseconds,
+                                     const std::function<void(int)>& sent) {
+    std::vector<protocol::ConverterMessage> run;
+    run.reserve(values.size());
+    for (std::size_t i = 0; i < values.size() && i < parameters.size(); ++i) {
+        run.push_back(protocol::BuildParameterMessage(channel, parameters[i], values[i]));
+    }
+    return port_.PutPacedRun(run, milliseconds, sent);
 }
 
 void MessageSender::SendControlChange(int channel, int controller, int value) {

@@ -3,7 +3,9 @@
 #include "editor/editing/OutputPort.h"
 #include "protocol/ShortMessage.h"
 
+#include <cstdint>
 #include <functional>
+#include <span>
 
 namespace zelton::editor {
 
@@ -17,8 +19,9 @@ public:
 
     // The converter's eight-byte parameter message, whatever the real-time box says.
     void SendParameter(int channel, int parameter, int value);
-    // SendParameter while the real-time box is checked; nothing at all otherwise.
-    void SendParameterRT(int channel, int parameter, int value);
+    // SendParameter while the real-time box is checked; nothing at all otherwise. True when the
+    // message was handed to the port.
+    bool SendParameterRT(int channel, int parameter, int value);
     void SendControlChange(int channel, int controller, int value);
     // On the wire a program change is status and program only; the zero second data byte handed
     // to the port is not sent.
@@ -31,6 +34,11 @@ public:
     void Pause(int milliseconds) { port_.Pause(milliseconds); }
     // Returns once the last converter message has left (see OutputPort).
     void AwaitSent() { port_.AwaitSent(); }
+    // The parameter messages `parameters[i]` = `values[i]` as one paced run on a device that
+    // places them itself (see OutputPort); false, with nothing sent, elsewhere.
+    bool SendParameterRun(int channel, std::span<const int> parameters,
+                          std::span<const std::uint8_t> values, int milliseconds,
+                          const std::function<void(int sent)>& sent);
 
 private:
     OutputPort& port_;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "protocol/ConverterMessage.h"
+
 #include <cstdint>
+#include <functional>
+#include <span>
 
 namespace zelton::editor {
 
@@ -19,6 +23,14 @@ public:
     // Returns once the last long message has left (at once where PutLong returned only then);
     // a paced send counts a message as sent from here.
     virtual void AwaitSent() {}
+    // A paced send handed over at once to a device that places each message itself,
+    // `milliseconds` after the one before it; sent(n) once the first n have surely left. Throws
+    // at the first that did not (the rest are not sent). False, with nothing sent, where the
+    // device does not pace by itself: the caller then sends one message at a time and pauses.
+    virtual bool PutPacedRun(std::span<const protocol::ConverterMessage> /*messages*/,
+                             int /*milliseconds*/, const std::function<void(int sent)>& /*sent*/) {
+        return false;
+    }
 };
 
 } // namespace zelton::editor

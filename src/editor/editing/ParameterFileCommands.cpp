@@ -20,16 +20,34 @@ namespace fs = std::filesystem;
 
 ParameterFileCommands::ParameterFileCommands(TsnParam& store, FileDialogs& dialogs,
                                              std::function<int()> currentPreset,
-                                             std::function<void(int)> showPreset)
+                                             std::function<void(int)> showPreset,
+                                             PresetTransfer& transfer,
+                                             std::filesystem::path defaultFolder)
     : store_(store), dialogs_(dialogs), currentPreset_(std::move(currentPreset)),
-      showPreset_(std::move(showPreset)) {}
+      showPreset_(std::move(showPreset)), transfer_(transfer),
+      defaultFolder_(std::move(defaultFolder)) {}
+
+fs::path ParameterFileCommands::StartFolder() const {
+    std::error_code error;
+    if (!folder_.empty() && fs::is_directory(folder_, error)) {
+        return folder_;
+    }
+    return defaultFolder_;
+}
+
+void ParameterFileCommands::Used(const fs::path& chosen) {
+    if (chosen.has_parent_path()) {
+        folder_ = chosen.parent_path();
+    }
+}
 
 void ParameterFileCommands::SaveParameterFile() {
-    const std::optional<std::filesystem::path> chosen =
-        dialogs_.AskSavePath({kSaveDialogTitle, kSaveDialogFilter, kFirstFilter, {}});
+    const std::optional<std::filesystem::path> chosen = dialogs_.AskSavePath(
+        {kSaveDialogTitle, kSaveDialogFilter, kFirstFilter, {}, StartFolder()});
     if (!chosen) {
         return;
     }
+    Used(*chosen);
     const SaveTarget chosenTarget = SaveTargetFor(chosen->string());
 
     // Through symbolic links the file they name is saved, and moved aside beside itself under its
@@ -59,19 +77,26 @@ void ParameterFileCommands::SaveParameterFile() {
 }
 
 void ParameterFileCommands::LoadParameterFile() {
-    const std::optional<std::filesystem::path> chosen =
-        dialogs_.AskOpenPath({kOpenDialogTitle, kOpenDialogFilter, kFirstFilter, lastOpenName_});
+    const std::optional<std::filesystem::path> chosen = dialogs_.AskOpenPath(
+        {kOpenDialogTitle, kOpenDialogFilter, kFirstFilter, lastOpenName_, StartFolder()});
     if (!chosen) {
         return;
     }
-    lastOpenName_ = chosen->string();
+    // The name alone: the dialog opens in the folder last used, which a save may have changed.
+    lastOpenName_ = chosen->filename().string();
+    Used(*chosen);
+    (void)LoadChosenFile(*chosen);
+}
 
+bool ParameterFileCommands::LoadChosenFile(const fs::path& file) {
     const int preset = currentPreset_();
-    if (!store_.LoadPresetFromFile(preset, *chosen)) {
+    if (!store_.LoadPresetFromFile(preset, file)) {
         dialogs_.ShowError(kReadFileError, kFileErrorCaption);
-        return;
+        return false;
     }
     showPreset_(preset);
+    transfer_.SendAllInRealTime();
+    return true;
 }
 
 } // namespace zelton::editor

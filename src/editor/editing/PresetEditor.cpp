@@ -16,6 +16,7 @@ void PresetEditor::EditByte(int index, int value) {
 }
 
 void PresetEditor::EditByte(int index, int value, const std::function<void()>& beforeSend) {
+    BeforeEdit();
     store_.SetByte(window_.currentPreset(), index, value);
     if (beforeSend) {
         beforeSend();
@@ -25,7 +26,22 @@ void PresetEditor::EditByte(int index, int value, const std::function<void()>& b
 }
 
 void PresetEditor::EditMasterChannel(int labelState) {
+    BeforeEdit();
     store_.SetByte(window_.currentPreset(), kChannel, labelState - 1);
+}
+
+void PresetEditor::WriteBytes(std::span<const ByteValue> values) {
+    BeforeEdit();
+    const int preset = window_.currentPreset();
+    for (const ByteValue& value : values) {
+        store_.SetByte(preset, value.index, value.value);
+    }
+}
+
+void PresetEditor::BeforeEdit() const {
+    if (beforeEdit_) {
+        beforeEdit_();
+    }
 }
 
 } // namespace zelton::editor

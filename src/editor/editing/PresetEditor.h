@@ -1,9 +1,11 @@
 #pragma once
 
+#include "editor/editing/EditHistory.h"
 #include "editor/editing/MessageSender.h"
 #include "editor/editing/WindowReadings.h"
 
 #include <functional>
+#include <span>
 
 namespace zelton {
 class TsnParam;
@@ -29,10 +31,19 @@ public:
     // out on the new channel because they read the label at each send.
     void EditMasterChannel(int labelState);
 
+    // Writes bytes of the current preset and sends nothing: the caller sends them as a whole.
+    void WriteBytes(std::span<const ByteValue> values);
+
+    // Runs before every write of the operations above (the edit history hears of each edit).
+    void SetBeforeEdit(std::function<void()> beforeEdit) { beforeEdit_ = std::move(beforeEdit); }
+
 private:
+    void BeforeEdit() const;
+
     TsnParam& store_;
     MessageSender& sender_;
     WindowReadings window_;
+    std::function<void()> beforeEdit_;
 };
 
 } // namespace zelton::editor

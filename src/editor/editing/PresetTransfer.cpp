@@ -5,7 +5,10 @@
 #include "protocol/ConverterMessage.h"
 #include "protocol/Pacing.h"
 
+#include <array>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 namespace zelton::editor {
 
@@ -33,28 +36,56 @@ PresetTransfer::PresetTransfer(const TsnParam& store, MessageSender& sender, Win
       pause_(pause ? std::move(pause) : Pause([this](int ms) { sender_.Pause(ms); })) {}
 
 void PresetTransfer::SendAllParameters() {
-    const ProgressShown shown(progress_, kPresetSize);
-    for (int i = 0; i < kPresetSize; ++i) {
+    std::array<int, kPresetSize> all{};
+    std::iota(all.begin(), all.end(), 0);
+    SendBytes(all);
+}
+
+void PresetTransfer::SendBytes(std::span<const int> indices) {
+    const int count = static_cast<int>(indices.size());
+    const ProgressShown shown(progress_, count);
+    // A device that paces the messages itself gets them all at once (no window event can move
+    // the current preset or the channel meanwhile), and the gauge counts each one as it left.
+    const int preset = window_.currentPreset();
+    std::vector<int> parameters;
+    std::vector<std::uint8_t> values;
+    for (const int i : indices) {
+        parameters.push_back(protocol::kFirstPresetParameter + i);
+        values.push_back(store_.GetByte(preset, i));
+    }
+    if (sender_.SendParameterRun(window_.masterChannel(), parameters, values,
+                                 protocol::kParameterPauseMs,
+                                 [this](int sent) { progress_.Advance(sent); })) {
+        pause_(protocol::kParameterPauseMs);
+        return;
+    }
+    for (int sent = 0; sent < count; ++sent) {
+        const int i = indices[static_cast<std::size_t>(sent)];
         const std::uint8_t value = store_.GetByte(window_.currentPreset(), i);
         sender_.SendParameter(window_.masterChannel(), protocol::kFirstPresetParameter + i, value);
         // The gauge counts what has left; a message that could not leave stops the send here.
         sender_.AwaitSent();
-        progress_.Advance(i + 1);
+        progress_.Advance(sent + 1);
         pause_(protocol::kParameterPauseMs);
     }
 }
 
-void PresetTransfer::RecallPreset(int preset, const std::function<void(int)>& showAndHighlight) {
-    showAndHighlight(preset);
+void PresetTransfer::SendAllInRealTime() {
     if (sender_.RealTimeChecked()) {
         SendAllParameters();
     }
 }
 
-void PresetTransfer::WriteToFlash() {
-    sender_.SendParameterRT(window_.masterChannel(), protocol::kWriteToFlashParameter,
-                            protocol::kWriteToFlashValue);
+void PresetTransfer::RecallPreset(int preset, const std::function<void(int)>& showAndHighlight) {
+    showAndHighlight(preset);
+    SendAllInRealTime();
+}
+
+bool PresetTransfer::WriteToFlash() {
+    const bool sent = sender_.SendParameterRT(
+        window_.masterChannel(), protocol::kWriteToFlashParameter, protocol::kWriteToFlashValue);
     pause_(protocol::kWriteToFlashPauseMs);
+    return sent;
 }
 
 } // namespace zelton::editor

@@ -4,6 +4,7 @@
 #include "editor/editing/WindowReadings.h"
 
 #include <functional>
+#include <span>
 
 namespace zelton {
 class TsnParam;
@@ -35,10 +36,18 @@ public:
     // Bytes 0..16 of the current preset as parameters 35..51, each followed by a 5 ms pause (the
     // last too). The pause counts from the moment the message left, and the device places the
     // next one no earlier: the converter gets more than 5 ms between two messages whatever the
-    // driver's queueing. The current preset and the master
-    // channel are read anew before each message. A failing send stops the sequence, hides the
+    // driver's queueing. The gauge counts the messages that left. A device that places the
+    // messages itself gets all 17 at once; otherwise they go one at a time, the current preset
+    // and the master channel read anew before each. A failing send stops the sequence, hides the
     // progress window and propagates.
     void SendAllParameters();
+    // The same for the bytes `indices` of the current preset alone, in the order given: a step
+    // of the edit history that changed several bytes goes out as a bulk send does.
+    void SendBytes(std::span<const int> indices);
+
+    // With the real-time box checked, the whole current preset as SendAllParameters sends it;
+    // nothing otherwise. What a recall and a loaded parameter file send.
+    void SendAllInRealTime();
 
     // showAndHighlight shows the preset and moves the preset buttons' highlight to it; only then
     // is the preset sent, and only with the real-time box checked, so the send reads the newly
@@ -47,8 +56,9 @@ public:
 
     // The write-to-flash command (real-time only), then 200 ms for the converter to write its
     // flash, counted from the moment the command is on the wire, whether or not it was sent. A
-    // failing send skips the pause.
-    void WriteToFlash();
+    // failing send skips the pause. False when real-time sending is off and nothing was sent, so
+    // that the user can be told.
+    bool WriteToFlash();
 
 private:
     const TsnParam& store_;

@@ -2,8 +2,11 @@
 
 #include "editor/editing/FilterList.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace zelton::editor {
 
@@ -27,6 +30,9 @@ std::optional<std::filesystem::path> Ask(QWidget* parent, const FileDialogReques
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
         dialog.selectNameFilter(filters.at(request.filterIndex - 1));
     }
+    if (!request.directory.empty()) {
+        dialog.setDirectory(QString::fromStdString(request.directory.string()));
+    }
     if (!request.fileName.empty()) {
         dialog.selectFile(FromUtf8(request.fileName));
     }
@@ -37,6 +43,13 @@ std::optional<std::filesystem::path> Ask(QWidget* parent, const FileDialogReques
 }
 
 } // namespace
+
+std::filesystem::path DocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder =
+        !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return std::filesystem::path(folder.toStdString());
+}
 
 QStringList QtNameFilters(const std::string& filterList) {
     QStringList filters;

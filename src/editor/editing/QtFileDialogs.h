@@ -23,6 +23,10 @@ private:
     QWidget* parent_;
 };
 
+// The user's documents folder, where the parameter file dialogs open before any folder was used;
+// the home folder when there is no documents folder.
+[[nodiscard]] std::filesystem::path DocumentsFolder();
+
 // "text|pattern|..." as Qt name filters: each text ends in its patterns in parentheses, as Qt
 // reads them; a text that already shows its patterns is kept as written, less trailing blanks.
 [[nodiscard]] QStringList QtNameFilters(const std::string& filterList);

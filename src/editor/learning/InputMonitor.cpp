@@ -34,6 +34,9 @@ void InputMonitor::Read() {
     midi::BufferedEvent event;
     while (count < most && port_.ReadEvent(event)) {
         ++count;
+        if (OnRecord) {
+            OnRecord(event);
+        }
         // Long messages (System Exclusive) teach nothing; they only count as activity.
         if (event.header == 0 && !learnt) {
             learnt = learn_.Take(event.shortMessage);

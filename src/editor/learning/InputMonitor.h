@@ -10,7 +10,8 @@
 
 namespace zelton::midi {
 class TMidiInput;
-}
+struct BufferedEvent;
+} // namespace zelton::midi
 
 namespace zelton::editor {
 
@@ -32,6 +33,10 @@ public:
     // Arms `target` for learning; what arrived before is read first and not learnt from.
     void Arm(LearnTarget target);
     void Toggle(LearnTarget target);
+
+    // Each record read, in the order they came, before the learning looks at it (the MIDI
+    // monitor's log takes them here).
+    std::function<void(const midi::BufferedEvent& record)> OnRecord;
 
     // Since construction: records read, and messages the port lost because its buffer was full.
     [[nodiscard]] std::uint64_t RecordsRead() const { return read_; }

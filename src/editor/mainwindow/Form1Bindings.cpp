@@ -1,9 +1,12 @@
 // The binding of every handler of the main window to its control. Each handler runs guarded: an
-// exception it lets through is reported, not thrown into Qt's event loop.
+// exception it lets through is reported, not thrown into Qt's event loop. A pick in a list and
+// the loading of a parameter file are each one step of the edit history (the value labels and
+// toggle panels get theirs in Form1History.cpp).
 
 #include "controls/TogglePanel.h"
 #include "controls/Tsnpotlab.h"
 #include "editor/dialogs/TopLevelError.h"
+#include "editor/editing/EditHistory.h"
 #include "editor/mainwindow/TForm1.h"
 #include "editor/widgets/SpeedButton.h"
 
@@ -21,10 +24,18 @@ void TForm1::BindHandlers() {
         connect(button, &QAbstractButton::clicked, this,
                 Guarded([this, handler] { (this->*handler)(); }));
     };
+    auto clickStep = [this](QAbstractButton* button, void (TForm1::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this, Guarded([this, button, handler] {
+                    const auto step = UserStep(button);
+                    (this->*handler)();
+                }));
+    };
     // activated: a choice of the user; selecting an entry from code raises nothing.
     auto choose = [this](QComboBox* list, void (TForm1::*handler)()) {
-        connect(list, &QComboBox::activated, this,
-                Guarded([this, handler] { (this->*handler)(); }));
+        connect(list, &QComboBox::activated, this, Guarded([this, list, handler] {
+                    const auto step = UserStep(list);
+                    (this->*handler)();
+                }));
     };
     auto change = [this](Tsnpotlab* label, void (TForm1::*handler)()) {
         label->OnChange = Guarded([this, handler] { (this->*handler)(); });
@@ -33,7 +44,7 @@ void TForm1::BindHandlers() {
         panel->OnClick = Guarded([this, handler] { (this->*handler)(); });
     };
 
-    click(SpeedButton8, &TForm1::SpeedButton8Click);
+    clickStep(SpeedButton8, &TForm1::SpeedButton8Click);
     click(SpeedButton17, &TForm1::SpeedButton17Click);
     click(SpeedButton1, &TForm1::SpeedButton1Click);
     click(SpeedButton10, &TForm1::SpeedButton10Click);

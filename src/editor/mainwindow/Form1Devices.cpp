@@ -25,10 +25,10 @@ constexpr int kSettleMilliseconds = 150;
 // A service that cannot tell of changes is asked this often.
 constexpr int kPollMilliseconds = 1000;
 
-// The text of the selected entry, empty when nothing is selected (typed text does not count).
-std::string SelectedEntry(const QComboBox* list) {
-    const int index = list->currentIndex();
-    return index >= 0 ? list->itemText(index).toStdString() : std::string();
+// The box of an output side with nothing chosen: no device at all, or none picked yet.
+Message NoOutputDeviceMessage(bool noDeviceListed) {
+    return {noDeviceListed ? texts::kNoOutputDeviceListed : texts::kNoOutputDeviceChosen,
+            texts::kDeviceListCaption, MessageIcon::Warning, MessageButtons::Ok};
 }
 
 bool Has(const std::vector<std::string>& names, const std::string& name) {
@@ -66,11 +66,9 @@ public:
 void TForm1::EnumerateDevices() {
     listedInputs_.clear();
     listedOutputs_.clear();
-    noInputDevice_ = false;
     bool failed = false;
     try {
         const int inputs = InputDeviceCount(service_);
-        noInputDevice_ = inputs == 0;
         for (int id = 0; id < inputs; ++id) {
             MidiInput1.SetDeviceID(id);
             listedInputs_.push_back(MidiInput1.ProductName());
@@ -96,23 +94,22 @@ void TForm1::ShowDeviceLists() {
                 outputChoice_.Show(listedOutputs_, texts::kNoOutputDevice.toStdString()));
 }
 
-bool TForm1::InputSideHasNoDevice() const {
-    return noInputDevice_;
-}
-
 void TForm1::OpenPorts() {
-    // With no input device at all there is nothing to pick, so the input stays closed without
-    // an error and the output still opens: a musician with only an output interface can send.
-    // A chosen device that is not connected is waited for in the same way: its port opens when it
-    // comes, and the other side opens now.
-    if (!InputSideHasNoDevice() && !inputChoice_.Waiting()) {
-        MidiInput1.SetProductName(SelectedEntry(cmbInput));
+    // Only a chosen device that is listed is opened. An input that is not chosen (there is none,
+    // or none was picked) is no input: the input stays closed without a word and the output opens
+    // on its own, so a musician with only the converter's interface can send. A chosen device that
+    // is not connected is waited for: its port opens when it comes.
+    if (inputChoice_.Listed()) {
+        MidiInput1.SetProductName(*inputChoice_.Name());
         MidiInput1.Open();
         MidiInput1.Start();
     }
-    if (!outputChoice_.Waiting()) {
-        MidiOutput1.SetProductName(SelectedEntry(cmbOutput));
+    if (outputChoice_.Listed()) {
+        MidiOutput1.SetProductName(*outputChoice_.Name());
         (void)MidiOutput1.Open();
+    } else if (!outputChoice_.Waiting()) {
+        // Nothing to send to: said in words, never as a device of an empty name.
+        (void)Presenter().Show(NoOutputDeviceMessage(listedOutputs_.empty()));
     }
 }
 
@@ -186,7 +183,6 @@ void TForm1::RefreshDevices() {
     const bool outputWasListed = outputChoice_.Listed();
     listedInputs_ = listed->inputs;
     listedOutputs_ = listed->outputs;
-    noInputDevice_ = listedInputs_.empty();
     ShowDeviceLists();
 
     RunGuarded([&] {

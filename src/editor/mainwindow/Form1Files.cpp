@@ -1,4 +1,5 @@
-// Saving the current preset to a parameter file and loading one into it. Neither sends anything.
+// Saving the current preset to a parameter file and loading one into it; a loaded preset is sent
+// with real-time sending on.
 
 #include "editor/mainwindow/Form1Editing.h"
 
@@ -13,6 +14,7 @@ void TForm1::SpeedButton17Click() {
 }
 
 void TForm1::SpeedButton8Click() {
+    const SendingScope sending(sending_);
     editing_->files.LoadParameterFile();
 }
 

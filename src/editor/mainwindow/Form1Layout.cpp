@@ -4,11 +4,14 @@
 #include "controls/ActivityLight.h"
 #include "controls/TogglePanel.h"
 #include "controls/Tsnpotlab.h"
+#include "editor/dialogs/MessagePresenter.h"
 #include "editor/dialogs/TopLevelError.h"
 #include "editor/editing/DisplayRules.h"
 #include "editor/mainwindow/Form1Editing.h"
 #include "editor/mainwindow/Form1Learning.h"
+#include "editor/mainwindow/Form1Monitoring.h"
 #include "editor/mainwindow/TForm1.h"
+#include "editor/storage/PresetFileMessages.h"
 #include "editor/widgets/Alignment.h"
 #include "editor/widgets/EditorFont.h"
 #include "editor/widgets/FirstPaint.h"
@@ -21,8 +24,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -119,9 +125,16 @@ void SetPicture(TSpeedButton* button, const QString& resource, QSize size, qreal
 } // namespace
 
 TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, QWidget* parent,
-               MidiStart midiStart)
+               MidiStart midiStart, std::optional<PresetFilePlan> plan)
     : QWidget(parent), store_(store), service_(service), paths_(std::move(paths)),
-      midiStart_(midiStart),
+      plan_(plan ? std::move(*plan) : PlanPresetFile(paths_)), midiStart_(midiStart),
+      // A box in the middle of a drag would take the mouse from the value being dragged.
+      autosaveReport_([] { return QGuiApplication::mouseButtons() != Qt::NoButton; },
+                      [this](std::error_code error) {
+                          (void)Presenter().Show({AutosaveFailedText(plan_.writeFile, error),
+                                                  QCoreApplication::applicationName(),
+                                                  MessageIcon::Warning, MessageButtons::Ok});
+                      }),
       // Made after the first paint, the input port asks the service nothing before it.
       MidiInput1(service, midiStart == MidiStart::AfterFirstPaint
                               ? midi::TMidiInput::FirstQuery::Later
@@ -134,13 +147,31 @@ TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, Q
     BindHandlers();
     BuildEditing();
     BuildLearning();
+    BuildHistory();
+    BuildMonitor();
     MidiInput1.SetSysexBufferSize(kInputSysexBufferSize);
+    if (!plan_.writeFile.isEmpty()) {
+        // Told on the writer's thread; the result crosses to the window's thread, and is
+        // dropped there when the window has gone.
+        writer_ = std::make_unique<PresetWriter>(
+            QFile::encodeName(plan_.writeFile).toStdString(),
+            [this](std::uint64_t request, std::error_code result) {
+                QMetaObject::invokeMethod(
+                    this, [this, request, result] { AutosaveWritten(request, result); },
+                    Qt::QueuedConnection);
+            });
+    }
     RunGuarded([this] { FormCreate(); });
     // Edits from here on: the preset file read at start is not written back unchanged.
-    store_.SetChangeListener([this] { autosave_.Edited(); });
+    store_.SetChangeListener([this] {
+        edited_ = true;
+        autosave_.Edited();
+    });
 }
 
 TForm1::~TForm1() {
+    // What the writer still writes reaches no window that is going.
+    writer_.reset();
     // No news of devices may reach a window that is going.
     StopWatchingDevices();
     store_.SetChangeListener({});
@@ -181,6 +212,8 @@ void TForm1::BuildLayout() {
     PageControl1->SetActivePage(kConfigPage);
 
     resize(kClientSize);
+    // Smaller, the pages would cut their controls off.
+    setMinimumSize(kClientSize);
     move(kLayoutPosition);
     PageControl1->setGeometry(rect());
     PageControl1->LayOutPages();
@@ -557,8 +590,21 @@ void TForm1::BuildAboutPage(QWidget* page) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // The window closes even when closing a port failed: the presets and settings are written
-    // first, and a window that cannot be closed would only make the user kill the program.
+    // first, and a window that cannot be closed would only make the user kill the program. It
+    // stays open only when the presets could not be saved and the user chose to save a preset.
+    if (askingAtClose_) {
+        // A close from outside while the close's box is up: the box ends with the same close
+        // (RequestClose ends its loop), which then goes on without asking.
+        event->ignore();
+        return;
+    }
     if (!closed_) {
+        bool close = true;
+        RunGuarded([this, &close] { close = SavePresetsAtClose(); });
+        if (!close) {
+            event->ignore();
+            return;
+        }
         closed_ = true;
         RunGuarded([this] { FormClose(); });
     }

@@ -8,6 +8,7 @@
 #include "controls/ActivityLight.h"
 #include "controls/Tsnpotlab.h"
 #include "editor/dialogs/TopLevelError.h"
+#include "editor/editing/EditHistory.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -62,6 +63,8 @@ void TForm1::BuildLearning() {
         [this](const Learnt& learnt) {
             RunGuarded([this, learnt] {
                 if (learnt.target.kind == LearnKind::LowestNote) {
+                    // One step of the edit history, as a drag to that note would be.
+                    const auto step = UserStep(snpotlab6);
                     snpotlab6->ChangeByUser(learnt.value);
                     return;
                 }

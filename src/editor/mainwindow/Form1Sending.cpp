@@ -3,29 +3,16 @@
 // handler's caller; nothing here catches it.
 
 #include "controls/Tsnpotlab.h"
+#include "editor/dialogs/MessagePresenter.h"
 #include "editor/dialogs/TopLevelError.h"
+#include "editor/editing/RealTimeNotices.h"
 #include "editor/mainwindow/Form1Editing.h"
 #include "midi/MidiErrors.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 
 namespace zelton::editor {
-
-namespace {
-
-// Marks a send under way for its whole length, whichever way it ends.
-class SendingScope {
-public:
-    explicit SendingScope(int& depth) : depth_(depth) { ++depth_; }
-    ~SendingScope() { --depth_; }
-    SendingScope(const SendingScope&) = delete;
-    SendingScope& operator=(const SendingScope&) = delete;
-
-private:
-    int& depth_;
-};
-
-} // namespace
 
 void TForm1::BuildEditing() {
     WindowReadings window{[this] { return CurrentPreset(); },
@@ -38,6 +25,11 @@ void TForm1::BuildEditing() {
     MidiOutput1.OnSendFailure = [](const std::string& text) {
         ReportTopLevelError(std::make_exception_ptr(midi::EmidioutputError(text)));
     };
+}
+
+void TForm1::TellNothingWasSent(const std::string& text) {
+    (void)Presenter().Show({QString::fromStdString(text), QCoreApplication::applicationName(),
+                            MessageIcon::Warning, MessageButtons::Ok});
 }
 
 void TForm1::SendParameter(int channel, int parameter, int value) {
@@ -63,7 +55,9 @@ void TForm1::SpeedButton1Click() {
 
 void TForm1::SpeedButton10Click() {
     const SendingScope sending(sending_);
-    editing_->transfer.WriteToFlash();
+    if (!editing_->transfer.WriteToFlash()) {
+        TellNothingWasSent(FlashNotSentText());
+    }
 }
 
 // The highlight moves before the optional send, so the send reads the newly chosen preset and

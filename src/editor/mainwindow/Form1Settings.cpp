@@ -1,7 +1,7 @@
 // The settings remembered between runs, read once at start and written once at close.
 
 #include "controls/Tsnpotlab.h"
-#include "editor/mainwindow/TForm1.h"
+#include "editor/mainwindow/Form1Editing.h"
 #include "editor/storage/SettingsStore.h"
 #include "editor/widgets/WindowPlacement.h"
 
@@ -15,7 +15,9 @@ namespace zelton::editor {
 void TForm1::LoadSettings() {
     const std::unique_ptr<QSettings> settings = OpenUserSettings();
     if (!settings) {
-        return; // a settings file that is no regular file counts as missing
+        // A settings file that is no regular file counts as missing: a first start.
+        ApplyFirmwareLimits(RadioButton1->isChecked());
+        return;
     }
     const SettingsReading reading = ReadSettings(*settings);
     QPoint remembered = pos();
@@ -64,6 +66,9 @@ void TForm1::LoadSettings() {
     const DeviceNameSettings names = ReadDeviceNames(*settings);
     inputChoice_.Remember(inputIndex, names.input);
     outputChoice_.Remember(outputIndex, names.output);
+    if (const std::optional<std::string> folder = ReadParameterFolder(*settings)) {
+        editing_->files.SetFolder(*folder);
+    }
     if (midiStarted_) {
         ShowDeviceLists();
     }
@@ -73,8 +78,10 @@ void TForm1::LoadSettings() {
         move(PlaceOnScreens(remembered.x(), remembered.y(), frameGeometry().size(),
                             AvailableScreenAreas()));
     }
-    // The firmware limits only once every value was read: a first start keeps the layout's.
-    if (reading.Complete()) {
+    // The firmware limits once every value was read, and on a first start (nothing read), where
+    // the layout's firmware is the chosen one: the window never offers what it cannot run. A
+    // reading that stopped part-way leaves the limits as they were.
+    if (reading.Complete() || reading.count == 0) {
         if (!RadioButton1->isChecked()) {
             RadioButton2->setChecked(true);
         }
@@ -104,6 +111,9 @@ void TForm1::SaveSettings() {
     if (WriteSettings(*settings, values)) {
         (void)WriteDeviceNames(*settings, {inputChoice_.SavedName(cmbInput->currentIndex()),
                                            outputChoice_.SavedName(cmbOutput->currentIndex())});
+        const std::filesystem::path& folder = editing_->files.Folder();
+        (void)WriteParameterFolder(*settings,
+                                   folder.empty() ? std::nullopt : std::optional(folder.string()));
     }
 }
 

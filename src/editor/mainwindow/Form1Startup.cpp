@@ -6,6 +6,7 @@
 #include "editor/dialogs/MessagePresenter.h"
 #include "editor/dialogs/TopLevelError.h"
 #include "editor/mainwindow/TForm1.h"
+#include "editor/storage/PresetFileMessages.h"
 #include "editor/widgets/FirstPaint.h"
 #include "preset/ClockPresets.h"
 #include "preset/ControllerNames.h"
@@ -15,12 +16,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <cstdio>
 #include <cstdlib>
 
 namespace zelton::editor {
 
 QString TForm1::PresetFilePath() const {
-    return PresetFileToRead(paths_);
+    return plan_.readFile;
 }
 
 void TForm1::FormCreate() {
@@ -69,18 +71,50 @@ void TForm1::StartMidi() {
 }
 
 void TForm1::StartupSend() {
-    // A chosen device that is not connected gets its set-up when it comes.
-    if (CheckBox2->isChecked() && !outputChoice_.Waiting()) {
+    // A chosen device that is not connected gets its set-up when it comes; with no device chosen
+    // the user has just been told that nothing can be sent.
+    if (CheckBox2->isChecked() && outputChoice_.Listed()) {
         SpeedButton5Click();
     }
 }
 
 void TForm1::FormClose() {
     StopWatchingDevices();
-    autosave_.Stop();
-    SavePresetFile();
     SaveSettings();
     ClosePorts();
+}
+
+bool TForm1::SavePresetsAtClose() {
+    autosave_.Stop();
+    std::error_code result;
+    if (writer_) {
+        // The close waits until what it saves is on the disk.
+        closeWrite_ = writer_->Write(store_.FileBytes());
+        result = writer_->Wait(closeWrite_);
+        if (!result) {
+            return true;
+        }
+    } else if (!edited_) {
+        return true; // nothing to save, and nothing lost: the start told why none is written
+    }
+    const QString text = PresetsNotSavedText(plan_, result);
+    if (closeWithoutAsking_) {
+        // Nobody to ask (a signal, a logout): the reason goes where such a close can be read.
+        std::fprintf(stderr, "zelton-editor: %s\n", qPrintable(QString(text).replace('\n', ' ')));
+        return true;
+    }
+    askingAtClose_ = true;
+    const MessageAnswer answer =
+        Presenter().Show({text, QCoreApplication::applicationName(), MessageIcon::Warning,
+                          MessageButtons::SavePresetOrClose});
+    askingAtClose_ = false;
+    // A close from outside ended the box meanwhile: nobody is there to save a preset.
+    if (answer == MessageAnswer::CloseAnyway || closeWithoutAsking_) {
+        return true;
+    }
+    // The window stays: the user saves the preset, maybe others after it, and closes again.
+    SpeedButton17Click();
+    return false;
 }
 
 void TForm1::FillLists() {
@@ -111,20 +145,48 @@ void TForm1::FillLists() {
 }
 
 void TForm1::LoadPresetFile() {
-    // A file that cannot be read, or is short, leaves the presets as far as it did not fill
-    // them; preset 0 is shown all the same.
-    if (ReadPresetFile(store_, paths_)) {
-        ShowPreset(0);
+    switch (plan_.read) {
+    case PresetFilePlan::Read::Read:
+        // A short file fills the presets as far as it goes.
+        store_.LoadFromBytes(plan_.bytes);
+        break;
+    case PresetFilePlan::Read::Missing:
+        break;
+    case PresetFilePlan::Read::Unreadable: {
+        // The window keeps its own presets, and the user hears why, over the window once it
+        // is there.
+        const auto tell = [this] {
+            (void)Presenter().Show({UnreadablePresetsText(plan_),
+                                    QCoreApplication::applicationName(), MessageIcon::Warning,
+                                    MessageButtons::Ok});
+        };
+        if (midiStart_ == MidiStart::AfterFirstPaint) {
+            AfterFirstPaint(*this, tell);
+        } else {
+            tell();
+        }
+        break;
     }
+    }
+    // Preset 0 is shown in every case, on a first start without a file too: a send or a save
+    // before the first edit puts on the wire and on disk exactly what the window shows.
+    ShowPreset(0);
 }
 
 void TForm1::SavePresetFile() {
-    // A failure is not reported: the close never said anything about the preset file, and the
-    // periodic save must not bring up a box in the middle of a drag.
-    (void)WritePresetFile(store_, paths_);
+    if (writer_) {
+        writer_->Write(store_.FileBytes());
+    }
+}
+
+void TForm1::AutosaveWritten(std::uint64_t request, std::error_code result) {
+    if (!closed_ && request > closeWrite_) {
+        autosaveReport_.Written(result);
+    }
 }
 
 void TForm1::RequestClose() {
+    closeWithoutAsking_ = true;
     close();
     // A modal dialog or message box may be running a loop of its own: every loop ends, so the
     // program ends as after the close box.

@@ -6,8 +6,11 @@
 // docs/ARCHITECTURE.md maps them and the folders around them.
 
 #include "editor/devices/DeviceChoice.h"
+#include "editor/storage/AutosaveReport.h"
 #include "editor/storage/PresetAutosave.h"
 #include "editor/storage/PresetFileLocation.h"
+#include "editor/storage/PresetFilePlan.h"
+#include "editor/storage/PresetWriter.h"
 #include "midi/MidiInput.h"
 #include "midi/MidiOutput.h"
 #include "preset/PresetBytes.h"
@@ -27,6 +30,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 class QTimer;
 
@@ -42,7 +46,9 @@ class Tsnpotlab;
 
 namespace zelton::editor {
 
+class EditStepScope;
 class FileDialogs;
+class TMidiMonitor;
 class TForm2;
 class TForm10;
 class TPageControl;
@@ -73,8 +79,11 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // Builds the window and runs FormCreate. The store and the MIDI service outlive the window.
+    // `plan` is the preset file this run reads and writes, decided (and locked) by the program
+    // before the window; without one the window decides it from `paths` itself.
     TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths,
-           QWidget* parent = nullptr, MidiStart midiStart = MidiStart::WithTheWindow);
+           QWidget* parent = nullptr, MidiStart midiStart = MidiStart::WithTheWindow,
+           std::optional<PresetFilePlan> plan = std::nullopt);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -92,17 +101,21 @@ public:
         return MidiOutput1.PendingLongMessages();
     }
 
-    // The preset file a start reads (and the close writes when it takes the write).
+    // The preset file this run read at start.
     [[nodiscard]] QString PresetFilePath() const;
+    // The one file this run writes the presets to; empty when it writes none.
+    [[nodiscard]] const QString& PresetWriteFile() const { return plan_.writeFile; }
 
     // The close asked for from outside the window (a polite signal, the session manager): the
-    // same close as the close box, which also ends every modal loop still running.
+    // same close as the close box, which also ends every modal loop still running. Nobody is
+    // asked anything then: presets that cannot be saved are told on standard error.
     void RequestClose();
     // FormClose has run: the presets and settings are written, the ports closed.
     [[nodiscard]] bool HasClosed() const;
     [[nodiscard]] const QFont& LayoutFont() const { return layoutFont_; }
 
-    // Start-up and shut-down.
+    // Start-up and shut-down. The close's first step, the presets written (SavePresetsAtClose),
+    // runs before FormClose, since it may keep the window open.
     void FormCreate();
     // The MIDI part of the start-up: the devices listed, the remembered choices selected, the
     // ports opened and the patch-bay set-up sent when "Startup send" is on. A port error ends it
@@ -197,6 +210,18 @@ public:
     void SpeedButton5Click();
     void CheckBox1Click();
 
+    // Edit history, clipboard and monitor: Ctrl+Z, Ctrl+Shift+Z (or Ctrl+Y), Ctrl+C, Ctrl+V
+    // anywhere in the window but in a list's typing field, and the tool bar's menu.
+    void UndoStep();
+    void RedoStep();
+    void CopyPreset();
+    void PastePreset();
+    // The menu of the Config page's tool bar and preset buttons, opened at `at` (global).
+    void ShowEditMenu(QPoint at);
+    // Opens the MIDI monitor (button "MIDI Monitor..." on the MIDI page), made on first use.
+    void OpenMidiMonitor();
+    [[nodiscard]] TMidiMonitor* MidiMonitor() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -215,13 +240,34 @@ private:
     void BindHandlers();
     void BuildEditing();
     void BuildLearning();
+    void BuildHistory();
+    void BuildMonitor();
+    // What the edit history calls a step made with `control` ("Clock divider"); empty for a
+    // control that edits no preset.
+    [[nodiscard]] QString StepName(const QObject* control) const;
+    // A step of the edit history made with `control`, for as long as the scope lives.
+    [[nodiscard]] std::unique_ptr<EditStepScope> UserStep(const QObject* control);
+    // A click on a control that takes no focus leaves a list's typing field, so that the keys
+    // reach the window again.
+    void LeaveTypingField();
+    [[nodiscard]] bool TypingFieldHasFocus() const;
+    void ShowPresetNote(const QString& text);
+    // Undo (back) or redo, when the shown preset's history has a step to move over.
+    void MoveInHistory(bool back);
     void ControllerListChange(QComboBox* list, int byte);
     void TogglePanelClick(int number);
     void RecallPreset(int preset);
     void LoadPresetFile();
+    // The autosave: the presets as they are now go to the writer's thread.
     void SavePresetFile();
+    void AutosaveWritten(std::uint64_t request, std::error_code result);
+    // Writes the presets and waits until they are on the disk; when they are not, says so and
+    // offers to save the current preset as a parameter file (false: the window stays open) or
+    // to close anyway.
+    [[nodiscard]] bool SavePresetsAtClose();
     void SetPresetButtonLook(int activePreset);
-    [[nodiscard]] bool InputSideHasNoDevice() const;
+    // A box telling that real-time sending is off and a command sent nothing.
+    void TellNothingWasSent(const std::string& text);
     // Fills both device lists from the names listed last and the choices.
     void ShowDeviceLists();
     void StartupSend();
@@ -231,9 +277,14 @@ private:
     TsnParam& store_;
     midi::MidiService& service_;
     EditorPaths paths_;
+    PresetFilePlan plan_;
+    // An edit since the start: something to lose when the presets cannot be saved.
+    bool edited_ = false;
+    bool closeWithoutAsking_ = false;
+    bool askingAtClose_ = false;   // the close's box is up
+    std::uint64_t closeWrite_ = 0; // the close's own write: its result the close has told
     QFont layoutFont_;
     QColor faceColour_;
-    bool noInputDevice_ = false;
     bool closed_ = false;
     MidiStart midiStart_ = MidiStart::WithTheWindow;
     bool midiStarted_ = false;
@@ -247,8 +298,16 @@ private:
     QTimer* devicesTimer_ = nullptr; // a re-listing soon after a change was told
     QTimer* devicesPoll_ = nullptr;  // re-listing from time to time, for a service that cannot tell
 
-    // Writes the presets a while after each edit, so a crash loses no more than the last second.
+    // Writes the presets a while after each edit, so a crash loses no more than the last second;
+    // the writing itself runs on the writer's thread (none when this run writes no file).
     PresetAutosave autosave_{[this] { SavePresetFile(); }};
+    std::unique_ptr<PresetWriter> writer_;
+    AutosaveReport autosaveReport_;
+
+    // The MIDI log and its monitor window; before the ports, which tell the log what they send
+    // until they are gone.
+    struct Monitoring;
+    std::unique_ptr<Monitoring> monitoring_;
 
     midi::TMidiInput MidiInput1;
     midi::TMidiOutput MidiOutput1;
@@ -275,6 +334,8 @@ private:
     TSpeedButton* SpeedButton10 = nullptr;
     TSpeedButton* SpeedButton12 = nullptr;
     std::array<TSpeedButton*, 4> spdPar{};
+    QLabel* PresetNote = nullptr; // a short note beside the preset buttons ("no preset to paste")
+    QTimer* presetNoteTimer_ = nullptr;
     controls::Tsnpotlab* snpotlab2 = nullptr;
     controls::Tsnpotlab* snpotlab3 = nullptr;
     controls::Tsnpotlab* snpotlab4 = nullptr;
@@ -313,6 +374,7 @@ private:
     QCheckBox* CheckBox2 = nullptr;
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
+    QPushButton* MonitorButton = nullptr;
 };
 
 } // namespace zelton::editor

@@ -6,13 +6,11 @@
 // - a start reads the per-user copy when there is one, otherwise the copy beside the program;
 // - the presets are written back to the file that a start reads when it takes the write,
 //   otherwise to the per-user copy (its folder created), which from then on is the one read.
+//
+// Which of them one run reads, writes and locks is decided once, at start (PresetFilePlan.h).
 
 #include <QString>
 #include <QStringList>
-
-namespace zelton {
-class TsnParam;
-}
 
 namespace zelton::editor {
 
@@ -37,14 +35,5 @@ struct EditorPaths {
 // Where the presets are written, first choice first: the copy a start reads, then the per-user
 // copy (once when they are the same).
 [[nodiscard]] QStringList PresetFilesToWrite(const EditorPaths& paths);
-
-// Reads the presets from PresetFileToRead when it is a regular file; false when there is none.
-// A file that cannot be read, or is short, leaves the presets as far as it did not fill them.
-// Nothing that is not a regular file is ever opened.
-[[nodiscard]] bool ReadPresetFile(TsnParam& store, const EditorPaths& paths);
-
-// Writes the presets to the first of PresetFilesToWrite that takes them, creating the per-user
-// folder when it comes to that; false when none did.
-[[nodiscard]] bool WritePresetFile(const TsnParam& store, const EditorPaths& paths);
 
 } // namespace zelton::editor

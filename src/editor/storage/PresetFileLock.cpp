@@ -1,32 +1,22 @@
 #include "editor/storage/PresetFileLock.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLockFile>
 
 namespace zelton::editor {
 
-PresetFileLock::PresetFileLock(const EditorPaths& paths) {
-    const QString userCopy = UserPresetFile(paths);
-    for (const QString& file : PresetFilesToWrite(paths)) {
-        if (file == userCopy) {
-            QDir().mkpath(QFileInfo(file).absolutePath());
-        }
-        auto lock = std::make_unique<QLockFile>(file + QStringLiteral(".lock"));
-        // Only a dead owner makes a lock stale: an editor may run for days.
-        lock->setStaleLockTime(0);
-        presetFile_ = file;
-        if (lock->tryLock(0)) {
-            lock_ = std::move(lock);
-            outcome_ = Outcome::Locked;
-            return;
-        }
-        if (lock->error() == QLockFile::LockFailedError) {
-            outcome_ = Outcome::HeldByAnotherEditor;
-            return;
-        }
+PresetFileLock::PresetFileLock(const QString& presetFile) : presetFile_(presetFile) {
+    auto lock = std::make_unique<QLockFile>(presetFile + QStringLiteral(".lock"));
+    // Only a dead owner makes a lock stale: an editor may run for days.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        lock_ = std::move(lock);
+        outcome_ = Outcome::Locked;
+    } else if (lock->error() == QLockFile::LockFailedError) {
+        outcome_ = Outcome::HeldByAnotherEditor;
+    } else {
+        outcome_ = Outcome::NoLock;
     }
-    outcome_ = Outcome::NoLock;
 }
 
 PresetFileLock::~PresetFileLock() = default;

@@ -2,8 +2,6 @@
 // One editor at a time on a preset file: two editors on one "zelton.par" would each write their
 // own presets at close, and the last close would silently win.
 
-#include "editor/storage/PresetFileLocation.h"
-
 #include <QString>
 #include <memory>
 
@@ -16,13 +14,13 @@ public:
     enum class Outcome {
         Locked,              // this editor works on the presets
         HeldByAnotherEditor, // a running editor works on them: this one must end
-        NoLock,              // no folder could take a lock; the editor runs without one
+        NoLock,              // the file's folder cannot take a lock; the editor runs without one
     };
 
-    // Locks the preset file this editor writes with a QLockFile beside it ("zelton.par.lock"),
-    // or beside the per-user copy when that file's folder cannot take a lock. The lock of an
-    // editor that died (no process of its number runs any more) is taken over.
-    explicit PresetFileLock(const EditorPaths& paths);
+    // Locks `presetFile`, the one file this run writes (PresetFilePlan::LockedFile), with a
+    // QLockFile beside it ("zelton.par.lock"). The lock of an editor that died (no process of its
+    // number runs any more) is taken over.
+    explicit PresetFileLock(const QString& presetFile);
     ~PresetFileLock();
     PresetFileLock(const PresetFileLock&) = delete;
     PresetFileLock& operator=(const PresetFileLock&) = delete;

@@ -130,14 +130,14 @@ bool WriteSettings(QSettings& settings, const SettingValues& values) {
 
 namespace {
 
-std::optional<std::string> ReadName(const QSettings& settings, const QString& key) {
+std::optional<std::string> ReadText(const QSettings& settings, const QString& key, int maxBytes) {
     const QVariant value = settings.value(key);
     if (value.metaType().id() != QMetaType::QString) {
         return std::nullopt;
     }
     const QString text = value.toString();
     const QByteArray bytes = text.toUtf8();
-    if (bytes.isEmpty() || bytes.size() > kMaxStoredDeviceName ||
+    if (bytes.isEmpty() || bytes.size() > maxBytes ||
         std::any_of(text.begin(), text.end(),
                     [](QChar c) { return c.category() == QChar::Other_Control; })) {
         return std::nullopt;
@@ -145,7 +145,7 @@ std::optional<std::string> ReadName(const QSettings& settings, const QString& ke
     return bytes.toStdString();
 }
 
-void WriteName(QSettings& settings, const QString& key, const std::optional<std::string>& name) {
+void WriteText(QSettings& settings, const QString& key, const std::optional<std::string>& name) {
     if (name && !name->empty()) {
         settings.setValue(key, QString::fromStdString(*name));
     } else {
@@ -156,15 +156,29 @@ void WriteName(QSettings& settings, const QString& key, const std::optional<std:
 } // namespace
 
 DeviceNameSettings ReadDeviceNames(const QSettings& settings) {
-    return {ReadName(settings, kSettingInputName), ReadName(settings, kSettingOutputName)};
+    return {ReadText(settings, kSettingInputName, kMaxStoredDeviceName),
+            ReadText(settings, kSettingOutputName, kMaxStoredDeviceName)};
 }
 
 bool WriteDeviceNames(QSettings& settings, const DeviceNameSettings& names) {
     if (!settings.isWritable()) {
         return false;
     }
-    WriteName(settings, kSettingInputName, names.input);
-    WriteName(settings, kSettingOutputName, names.output);
+    WriteText(settings, kSettingInputName, names.input);
+    WriteText(settings, kSettingOutputName, names.output);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+std::optional<std::string> ReadParameterFolder(const QSettings& settings) {
+    return ReadText(settings, kSettingParameterFolder, kMaxStoredFolder);
+}
+
+bool WriteParameterFolder(QSettings& settings, const std::optional<std::string>& folder) {
+    if (!settings.isWritable()) {
+        return false;
+    }
+    WriteText(settings, kSettingParameterFolder, folder);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

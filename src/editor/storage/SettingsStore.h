@@ -84,6 +84,17 @@ inline constexpr int kMaxStoredDeviceName = 255;
 // Writes both names (a missing one is removed) and flushes them; false as WriteSettings.
 [[nodiscard]] bool WriteDeviceNames(QSettings& settings, const DeviceNameSettings& names);
 
+// The folder the parameter file dialogs last used: one more text, read and written apart from
+// every other value, so that settings without it (or with it, read by an older version) keep
+// their meaning. A text of at most kMaxStoredFolder bytes without control characters; anything
+// else counts as none.
+inline const QString kSettingParameterFolder = QStringLiteral("paramFolder");
+inline constexpr int kMaxStoredFolder = 4096;
+[[nodiscard]] std::optional<std::string> ReadParameterFolder(const QSettings& settings);
+// Writes the folder (none removes it) and flushes it; false as WriteSettings.
+[[nodiscard]] bool WriteParameterFolder(QSettings& settings,
+                                        const std::optional<std::string>& folder);
+
 // A stored value as a 32-bit integer: integer kinds within range, or a text that is a plain
 // decimal number within range (formats that keep every value as text store integers so).
 [[nodiscard]] bool ReadInt32(const QSettings& settings, const QString& name, int& out);

@@ -1,5 +1,6 @@
 #include "midi/jack/JackClient.h"
 
+#include <cmath>
 #include <condition_variable>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -48,11 +49,8 @@ static std::mutex answersMutex;
 static std::condition_variable answersChanged;
 
 template <typename Request>
-auto JackClient::Ask(Request request) -> std::optional<decltype(request())> {
+auto JackClient::AskServer(Request request) -> std::optional<decltype(request())> {
     using Result = decltype(request());
-    if (abandoned_.load()) {
-        return std::nullopt;
-    }
     auto answer = std::make_shared<std::optional<Result>>();
     std::unique_lock lock(answersMutex);
     // Detached: a request the server never answers keeps its thread, and nothing else, for good.
@@ -68,11 +66,47 @@ auto JackClient::Ask(Request request) -> std::optional<decltype(request())> {
     return *answer;
 }
 
+template <typename Request>
+auto JackClient::Ask(Request request) -> std::optional<decltype(request())> {
+    if (abandoned_.load()) {
+        return std::nullopt;
+    }
+    return AskServer(std::move(request));
+}
+
 JackClient::JackClient(std::string name) : name_(std::move(name)) {}
 
 JackClient::~JackClient() {
     std::lock_guard lock(mutex_);
     Close();
+    CloseGivenUpLocked();
+}
+
+bool JackClient::Relay::AddOutput(jack_port_t* port) {
+    for (auto& slot : outputs) {
+        jack_port_t* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, port)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void JackClient::Relay::RemoveOutput(jack_port_t* port) {
+    for (auto& slot : outputs) {
+        jack_port_t* expected = port;
+        slot.compare_exchange_strong(expected, nullptr);
+    }
+}
+
+void JackClient::Relay::EmptyOutputs(jack_nframes_t frames) const noexcept {
+    for (const auto& slot : outputs) {
+        if (jack_port_t* port = slot.load()) {
+            if (void* buffer = jack_port_get_buffer(port, frames)) {
+                jack_midi_clear_buffer(buffer);
+            }
+        }
+    }
 }
 
 void JackClient::AbandonLocked() {
@@ -82,11 +116,59 @@ void JackClient::AbandonLocked() {
     if (relay_ != nullptr) {
         relay_->live.store(false);
         KeepForGood(relay_);
+        givenUp_.push_back({client, relay_});
         relay_ = nullptr;
     }
     KeepForGood(client);
+    // A callback that began before may still be running the processors.
+    AwaitCallbackEnd();
     // The devices learn it as of a server that went away.
     Notify([](JackGraphObserver& observer) { observer.ServerGone(); });
+}
+
+void JackClient::CloseGivenUpLocked() {
+    for (auto given = givenUp_.begin(); given != givenUp_.end();) {
+        if (!given->relay->ranSinceGivenUp.load()) {
+            ++given;
+            continue;
+        }
+        // The server runs it again, so it answers: the client is deactivated and closed, and
+        // its relay goes once the client calls no more. Should the server fall silent again
+        // meanwhile, the request does all that whenever it is answered.
+        const GivenUp closing = *given;
+        given = givenUp_.erase(given);
+        const std::optional<int> closed = AskServer([closing] {
+            jack_deactivate(closing.client);
+            const int result = jack_client_close(closing.client);
+            delete closing.relay;
+            return result;
+        });
+        static_cast<void>(closed); // the client is ours no more either way
+    }
+}
+
+void JackClient::AwaitOneWholeCycle() const {
+    // The cycle under way, if any, and one that begins after this call. A server that stopped
+    // running cycles is not waited for long: the request that follows fails on it anyway.
+    const std::uint64_t seen = cycles_.load();
+    const double period = static_cast<double>(period_.load()) / sampleRate_.load();
+    const Clock::time_point deadline =
+        Clock::now() + kPoll * 100 +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(4 * period));
+    while (cycles_.load() < seen + 2 && !gone_.load() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+void JackClient::AwaitCallbackEnd() const {
+    const std::uint64_t seen = inProcess_.load();
+    if (seen % 2 == 0) {
+        return;
+    }
+    const Clock::time_point deadline = Clock::now() + kCycleWait;
+    while (inProcess_.load() == seen && Clock::now() < deadline) {
+        std::this_thread::sleep_for(kPoll);
+    }
 }
 
 void JackClient::Close() {
@@ -112,6 +194,7 @@ void JackClient::Close() {
 
 bool JackClient::Connect() {
     std::lock_guard lock(mutex_);
+    CloseGivenUpLocked();
     if (client_.load() != nullptr && !gone_.load()) {
         return true;
     }
@@ -156,7 +239,6 @@ bool JackClient::Connect() {
     jack_client_t* client = *opened;
     failed_ = false;
     gone_.store(false);
-    running_ = false;
     sampleRate_.store(jack_get_sample_rate(client));
     period_.store(jack_get_buffer_size(client));
     auto relay = std::make_unique<Relay>(*this);
@@ -165,6 +247,7 @@ bool JackClient::Connect() {
     if (jack_set_process_callback(client, &JackClient::OnProcess, through) != 0 ||
         jack_set_xrun_callback(client, &JackClient::OnXrun, through) != 0 ||
         jack_set_buffer_size_callback(client, &JackClient::OnBufferSize, through) != 0 ||
+        jack_set_sample_rate_callback(client, &JackClient::OnSampleRate, through) != 0 ||
         jack_set_port_registration_callback(client, &JackClient::OnPortRegistration, through) !=
             0 ||
         jack_set_client_registration_callback(client, &JackClient::OnClientRegistration, through) !=
@@ -244,6 +327,15 @@ jack_port_t* JackClient::RegisterPort(const std::string& shortName, unsigned lon
         AbandonLocked();
         return nullptr;
     }
+    if (*port != nullptr && (flags & JackPortIsOutput) != 0 && !relay_->AddOutput(*port)) {
+        // A port that no cycle would empty must not stay.
+        if (!Ask([client, registered = *port] {
+                return jack_port_unregister(client, registered);
+            })) {
+            AbandonLocked();
+        }
+        return nullptr;
+    }
     return *port;
 }
 
@@ -266,9 +358,19 @@ void JackClient::UnregisterPort(jack_port_t* port) {
     std::lock_guard lock(mutex_);
     jack_client_t* client = client_.load();
     if (port == nullptr || client == nullptr || gone_.load()) {
+        // A client given up keeps emptying the port as long as it runs.
         return;
     }
+    // What the port's last cycle carried is emptied by the next one; then no cycle touches the
+    // port once its unregistration is asked for.
+    Relay* relay = relay_;
+    AwaitOneWholeCycle();
+    relay->RemoveOutput(port);
+    AwaitCallbackEnd();
     if (!Ask([client, port] { return jack_port_unregister(client, port); })) {
+        // Still registered for all the server knows, and what it holds may be read again once
+        // the server wakes up: the client given up empties it in every cycle it still runs.
+        static_cast<void>(relay->AddOutput(port));
         AbandonLocked();
     }
 }
@@ -289,14 +391,7 @@ void JackClient::RemoveProcessor(JackProcessor& processor) {
         slot.compare_exchange_strong(expected, nullptr);
     }
     // A cycle that began before the slot was cleared may still be running the processor.
-    const std::uint64_t seen = inProcess_.load();
-    if (seen % 2 == 0) {
-        return;
-    }
-    const Clock::time_point deadline = Clock::now() + kCycleWait;
-    while (inProcess_.load() == seen && !gone_.load() && Clock::now() < deadline) {
-        std::this_thread::sleep_for(kPoll);
-    }
+    AwaitCallbackEnd();
 }
 
 void JackClient::AddObserver(JackGraphObserver& observer) {
@@ -352,25 +447,43 @@ bool JackClient::WaitCycles(std::uint64_t count) const {
 }
 
 int JackClient::OnProcess(jack_nframes_t frames, void* self) {
+    auto* relay = static_cast<Relay*>(self);
+    // Whatever the last cycle left in an output port would reach its readers again.
+    relay->EmptyOutputs(frames);
     JackClient* client = Owner(self);
     if (client == nullptr) {
+        relay->ranSinceGivenUp.store(true);
         return 0;
     }
     client->inProcess_.fetch_add(1);
     jack_client_t* raw = client->client_.load(std::memory_order_relaxed);
+    // When the server began this cycle, by what jack.h promises: the frames since then, read at
+    // the start of the callback, taken back from JACK's own clock. The next cycle begins a period
+    // after; this callback is in time if it ends before that. (The DLL's estimate of the next
+    // cycle's start, from jack_get_cycle_times, lags far behind the server's clock for seconds
+    // after an xrun on JACK2; and the frame time is promised constant during the callback, so it
+    // cannot tell that the server moved on.)
+    const jack_time_t began = jack_get_time();
+    const auto since = static_cast<std::int64_t>(jack_frames_since_cycle_start(raw));
+    const double usecsPerFrame = 1e6 / static_cast<double>(client->sampleRate_.load());
+    const auto deadline =
+        static_cast<std::int64_t>(began) +
+        std::llround(static_cast<double>(static_cast<std::int64_t>(frames) - since) *
+                     usecsPerFrame);
     JackCycle cycle;
     cycle.start = jack_last_frame_time(raw);
     cycle.frames = frames;
-    cycle.previousInTime = client->running_ && !client->endedLate_;
-    client->running_ = true;
     for (auto& slot : client->processors_) {
         if (JackProcessor* processor = slot.load()) {
             processor->Process(cycle);
         }
     }
-    // The server's frame time moves on as it begins a cycle; when it has moved while this one
-    // ran, this client ended late (an xrun of its own) and a reader may have gone without it.
-    client->endedLate_ = jack_last_frame_time(raw) != cycle.start;
+    const bool inTime = static_cast<std::int64_t>(jack_get_time()) < deadline;
+    for (auto& slot : client->processors_) {
+        if (JackProcessor* processor = slot.load()) {
+            processor->Ended(cycle, inTime);
+        }
+    }
     client->cycles_.fetch_add(1);
     client->inProcess_.fetch_add(1);
     return 0;
@@ -389,6 +502,13 @@ int JackClient::OnXrun(void* self) {
 int JackClient::OnBufferSize(jack_nframes_t frames, void* self) {
     if (JackClient* client = Owner(self)) {
         client->period_.store(frames);
+    }
+    return 0;
+}
+
+int JackClient::OnSampleRate(jack_nframes_t rate, void* self) {
+    if (JackClient* client = Owner(self); client != nullptr && rate > 0) {
+        client->sampleRate_.store(rate);
     }
     return 0;
 }

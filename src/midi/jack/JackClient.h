@@ -1,7 +1,7 @@
 #pragma once
 // The one JACK client of a MIDI service, kept for the service's life: it lists the MIDI ports,
-// carries the ports of the open devices, knows the server's cycles (when each began, whether one
-// was missed, the xruns reported) and hands the server's notifications to whoever observes them.
+// carries the ports of the open devices, knows the server's cycles (when each began, whether this
+// client ended it in time) and hands the server's notifications to whoever observes them.
 //
 // Opening a client maps and locks the server's shared memory, which costs far more than anything
 // done with the client afterwards; so one client serves every listing and every device, and a
@@ -9,12 +9,17 @@
 //
 // A server that answers nothing (stopped, or hanging) must not hold anyone up: every request that
 // waits for the server's answer is given kAnswerWait. A client whose server did not answer in time
-// is abandoned: it counts as gone, it is never asked anything again (nor closed, which would wait
-// too), and the callbacks it may still make once the server wakes up reach nobody.
+// is given up: it counts as gone and is asked nothing more while the server stays silent, and the
+// callbacks it may still make once the server wakes up reach nobody; but in every cycle it still
+// runs it empties the buffers of its output ports (or a reader would get their last messages
+// again in every cycle), and once the server runs it again it is deactivated and closed.
 //
-// Threads: the process callback runs on JACK's real-time thread and only calls the processors'
-// Process (which must not allocate, lock or block); notifications come on JACK's notification
-// thread; everything else is called from any other thread.
+// Only what jack.h promises is relied on, so that JACK2 and PipeWire's libjack alike keep it.
+//
+// Threads: the process callback runs on JACK's real-time thread and only calls the processors
+// (which must not allocate, lock or block) and libjack calls that neither lock nor look ports up;
+// notifications come on JACK's notification thread; everything else is called from any other
+// thread.
 
 #include <array>
 #include <atomic>
@@ -50,19 +55,20 @@ public:
 struct JackCycle {
     jack_nframes_t start = 0;  // frame time of the cycle's first frame
     jack_nframes_t frames = 0; // frames in this cycle
-    // This client's previous cycle ended before the server began another: what it wrote was in
-    // place when the readers of that cycle, the hardware's driver among them, took it. (A cycle
-    // the server runs without this client, because another client is late, leaves what this
-    // client wrote in place; it does not count against it.)
-    bool previousInTime = false;
 };
 
 // Work done in every process cycle (a device's port). Real-time safe: no allocation, no lock,
-// no blocking call.
+// no blocking call, no port lookup. The client has emptied its output ports' buffers before.
 class JackProcessor {
 public:
     virtual ~JackProcessor() = default;
     virtual void Process(const JackCycle& cycle) noexcept = 0;
+    // Once every processor has run, at the end of this client's callback: whether the callback
+    // ended in time, before the server began another cycle, so that what it wrote was in place
+    // when the readers took it, the hardware's driver at the next cycle's start among them.
+    // Otherwise a reader may have gone without it. (A cycle the server later runs without this
+    // client, because another client is late, leaves what it wrote in place and does not count.)
+    virtual void Ended(const JackCycle& /*cycle*/, bool /*inTime*/) noexcept {}
 };
 
 class JackClient {
@@ -71,6 +77,7 @@ public:
     // The longest a request waits for the server's answer before the client is abandoned.
     static constexpr std::chrono::milliseconds kAnswerWait{1000};
     static constexpr std::size_t kMaxProcessors = 32;
+    static constexpr std::size_t kMaxOutputPorts = kMaxProcessors;
 
     // The client is named `name`; nothing is opened before it is first needed.
     explicit JackClient(std::string name);
@@ -94,7 +101,8 @@ public:
     [[nodiscard]] std::vector<std::string> MidiPorts(unsigned long flags);
 
     // Requests for the devices' ports, each answered within kAnswerWait or not at all (the client
-    // is then abandoned): null or false then.
+    // is then abandoned): null or false then. Output ports are emptied at the start of every
+    // cycle until they are unregistered.
     [[nodiscard]] jack_port_t* RegisterPort(const std::string& shortName, unsigned long flags);
     [[nodiscard]] bool ConnectPorts(const std::string& from, const std::string& to);
     // Nothing is asked of a client that is gone (its ports went with it).
@@ -112,6 +120,7 @@ public:
     [[nodiscard]] bool Gone() const { return gone_.load(); }
     // The client did not answer in time and was given up.
     [[nodiscard]] bool Abandoned() const { return abandoned_.load(); }
+
     [[nodiscard]] std::uint32_t Xruns() const { return xruns_.load(); }
     // Whole cycles run so far.
     [[nodiscard]] std::uint64_t Cycles() const { return cycles_.load(); }
@@ -127,22 +136,44 @@ public:
 
 private:
     // What the callbacks of one libjack client reach: this object while the client is ours,
-    // nobody once it was abandoned (the relay then stays allocated for good, since that client
-    // may call whenever its server wakes up).
+    // nobody once it was abandoned (the relay then stays allocated until that client is closed,
+    // since it may call whenever its server wakes up). It keeps the client's output ports, which
+    // every cycle empties, the cycles of a client given up too.
     struct Relay {
         explicit Relay(JackClient& owner) : owner(&owner) {}
         JackClient* owner;
         std::atomic<bool> live{true};
+        // The server ran a cycle of the client after it was given up: it answers again.
+        std::atomic<bool> ranSinceGivenUp{false};
+        std::array<std::atomic<jack_port_t*>, kMaxOutputPorts> outputs{};
+        [[nodiscard]] bool AddOutput(jack_port_t* port);
+        void RemoveOutput(jack_port_t* port);
+        void EmptyOutputs(jack_nframes_t frames) const noexcept;
+    };
+    // A client given up, kept until the server runs it again and it can be closed.
+    struct GivenUp {
+        jack_client_t* client = nullptr;
+        Relay* relay = nullptr;
     };
     [[nodiscard]] static JackClient* Owner(void* relay);
     // Runs `request` on a thread of its own and waits kAnswerWait for it; nothing when the
-    // server did not answer (the client is then abandoned). `request` owns what it uses.
+    // server did not answer. `request` owns what it uses.
+    template <typename Request>
+    static auto AskServer(Request request) -> std::optional<decltype(request())>;
+    // The same for a request about the current client; nothing at once for one given up.
     template <typename Request> auto Ask(Request request) -> std::optional<decltype(request())>;
     void AbandonLocked();
+    // Deactivates and closes the clients given up that the server runs again.
+    void CloseGivenUpLocked();
+    // Returns once no process callback of the current client runs (or kCycleWait passed).
+    void AwaitCallbackEnd() const;
+    // Returns once a whole cycle began and ended after the call (or a few periods passed).
+    void AwaitOneWholeCycle() const;
 
     static int OnProcess(jack_nframes_t frames, void* self);
     static int OnXrun(void* self);
     static int OnBufferSize(jack_nframes_t frames, void* self);
+    static int OnSampleRate(jack_nframes_t rate, void* self);
     static void OnShutdown(void* self);
     static void OnPortRegistration(jack_port_id_t port, int registered, void* self);
     static void OnClientRegistration(const char* name, int registered, void* self);
@@ -156,6 +187,7 @@ private:
     std::mutex observersMutex_;
     std::atomic<jack_client_t*> client_{nullptr};
     Relay* relay_ = nullptr; // of client_
+    std::vector<GivenUp> givenUp_;
     std::atomic<bool> abandoned_{false};
     // True while a request to open a client waits for the server's answer.
     std::shared_ptr<std::atomic<bool>> opening_;
@@ -171,9 +203,6 @@ private:
     std::atomic<std::uint64_t> cycles_{0};
     std::atomic<jack_nframes_t> sampleRate_{48000};
     std::atomic<jack_nframes_t> period_{0};
-    // The process callback's own.
-    bool running_ = false;
-    bool endedLate_ = false;
 };
 
 } // namespace zelton::midi::jack

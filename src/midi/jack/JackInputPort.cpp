@@ -7,12 +7,12 @@
 
 namespace zelton::midi::jack {
 
-JackInputPort::JackInputPort(JackClient& client, Deliver deliver)
-    : client_(client), deliver_(std::move(deliver)) {}
+JackInputPort::JackInputPort(JackClient& client, Deliver deliver, Overrun overrun)
+    : client_(client), deliver_(std::move(deliver)), overrun_(std::move(overrun)) {}
 
 std::unique_ptr<JackInputPort> JackInputPort::Open(JackClient& client, const std::string& source,
                                                    const std::string& portName, Deliver deliver,
-                                                   MMRESULT& result) {
+                                                   Overrun overrun, MMRESULT& result) {
     result = MIDIERR_NODEVICE;
     if (!client.Connect()) {
         return nullptr;
@@ -21,7 +21,8 @@ std::unique_ptr<JackInputPort> JackInputPort::Open(JackClient& client, const std
     if (jack_port_by_name(raw, source.c_str()) == nullptr) {
         return nullptr;
     }
-    auto port = std::unique_ptr<JackInputPort>(new JackInputPort(client, std::move(deliver)));
+    auto port = std::unique_ptr<JackInputPort>(
+        new JackInputPort(client, std::move(deliver), std::move(overrun)));
     port->ring_ = jack_ringbuffer_create(kRingBytes);
     if (port->ring_ == nullptr) {
         result = MMSYSERR_NOMEM;
@@ -88,6 +89,7 @@ void JackInputPort::Process(const JackCycle& cycle) noexcept {
 void JackInputPort::Run() {
     std::vector<std::uint8_t> message;
     message.reserve(kRingBytes);
+    std::uint64_t lostSeen = 0;
     while (!stop_.load()) {
         static_cast<void>(wake_.try_acquire_for(std::chrono::milliseconds(50)));
         std::uint32_t size = 0;
@@ -96,6 +98,11 @@ void JackInputPort::Run() {
             jack_ringbuffer_peek(ring_, reinterpret_cast<char*>(&size), sizeof size);
             if (jack_ringbuffer_read_space(ring_) < sizeof size + size) {
                 break;
+            }
+            // Messages lost before this one (the ring was full) break what was under way.
+            if (const std::uint64_t lost = lost_.load(); lost != lostSeen) {
+                lostSeen = lost;
+                overrun_();
             }
             jack_ringbuffer_read_advance(ring_, sizeof size);
             message.resize(size);

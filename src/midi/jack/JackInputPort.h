@@ -20,6 +20,8 @@ namespace zelton::midi::jack {
 class JackInputPort final : private JackProcessor {
 public:
     using Deliver = std::function<void(std::span<const std::uint8_t> message)>;
+    // Messages were lost since the last one delivered (the ring was full).
+    using Overrun = std::function<void()>;
     // Room for a burst of System Exclusive data between two wake-ups of the delivering thread.
     static constexpr std::size_t kRingBytes = 64 * 1024;
 
@@ -27,7 +29,7 @@ public:
     // joined the graph; null with the code in `result` otherwise.
     static std::unique_ptr<JackInputPort> Open(JackClient& client, const std::string& source,
                                                const std::string& portName, Deliver deliver,
-                                               MMRESULT& result);
+                                               Overrun overrun, MMRESULT& result);
     // Stops the delivering thread first: `deliver` is not called once this has begun.
     ~JackInputPort() override;
     JackInputPort(const JackInputPort&) = delete;
@@ -37,12 +39,13 @@ public:
     [[nodiscard]] std::uint64_t Lost() const { return lost_.load(); }
 
 private:
-    JackInputPort(JackClient& client, Deliver deliver);
+    JackInputPort(JackClient& client, Deliver deliver, Overrun overrun);
     void Process(const JackCycle& cycle) noexcept override;
     void Run();
 
     JackClient& client_;
     Deliver deliver_;
+    Overrun overrun_;
     jack_port_t* port_ = nullptr;
     jack_ringbuffer_t* ring_ = nullptr;
     bool processing_ = false;

@@ -1,44 +1,47 @@
 #pragma once
-// Tells whether the ALSA sequencer port that an output device sends to still exists.
+// Tells whether what an output device sends through its RtMidi port still reaches the device's
+// ALSA sequencer port.
 //
-// RtMidi's ALSA output sends to its subscribers. When the receiving port goes away (the
-// interface is unplugged, the receiving program quits) the kernel removes the subscription and
-// every later message reaches nobody, while each send still succeeds: a converter that vanished
-// would swallow a whole preset without a word. Asked after each send, this watch turns that into
-// a failed send.
+// RtMidi's ALSA output sends to its subscribers. When the receiving port goes away (the interface
+// is unplugged, the receiving program quits) or drops the subscription, the kernel removes the
+// subscription and every later message reaches nobody, while each send still succeeds; an
+// interface unplugged and plugged in again quickly is usually back at the same address, without
+// the subscription. Asked before and after each send, this watch lets a send be reported only
+// when the subscription stood the whole time.
 
-#include "midi/MidiService.h"
+#include "midi/rtmidi/AlsaSequencer.h"
+#include "midi/rtmidi/DeviceNames.h"
 
 #include <memory>
 #include <string>
-
-struct _snd_seq;
 
 namespace zelton::midi {
 
 class AlsaPortWatch {
 public:
-    // Watches the port that RtMidi lists under rawName ("Client:Port 24:0"). Null when the name
-    // carries no address or no sequencer client can be opened (the device is then sent to
-    // without the watch). clientName names the watch's own client, so that it is known as ours.
-    [[nodiscard]] static std::unique_ptr<AlsaPortWatch> Open(const std::string& rawName,
-                                                             const std::string& clientName);
-    ~AlsaPortWatch();
+    // Watches the subscription from the port of our client `ownClientName` (RtMidi's, which has
+    // just opened its port) to the port RtMidi lists under rawName ("Client:Port 24:0"). Null
+    // when the name carries no address or the sequencer cannot be asked (the device is then sent
+    // to without the watch). watchClientName names the watch's own client.
+    [[nodiscard]] static std::unique_ptr<AlsaPortWatch> Open(const std::string& ownClientName,
+                                                             const std::string& rawName,
+                                                             const std::string& watchClientName);
     AlsaPortWatch(const AlsaPortWatch&) = delete;
     AlsaPortWatch& operator=(const AlsaPortWatch&) = delete;
 
-    // MMSYSERR_NOERROR while a port of the listed name is at the listed address;
-    // MIDIERR_NODEVICE once it is gone (a port that took its address under another name
-    // is not it). Not for two threads at once.
-    [[nodiscard]] MMRESULT Check() const;
+    // Whether a message sent now reaches the device. Not for two threads at once.
+    [[nodiscard]] bool Live() const;
+    // Watches the subscription to the port listed under rawName from now on (our port was
+    // opened on it again); false when the name carries no address.
+    [[nodiscard]] bool Follow(const std::string& rawName);
 
 private:
     AlsaPortWatch() = default;
 
-    _snd_seq* seq_ = nullptr;
-    int client_ = 0;
-    int port_ = 0;
-    std::string name_; // "Client:Port", as the port was listed
+    std::unique_ptr<AlsaSequencer> sequencer_;
+    std::string ownClientName_;
+    AlsaAddress own_;
+    AlsaAddress device_;
 };
 
 } // namespace zelton::midi

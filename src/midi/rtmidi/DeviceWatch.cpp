@@ -1,6 +1,7 @@
 #include "midi/rtmidi/DeviceWatch.h"
 
 #include <alsa/asoundlib.h>
+#include <cerrno>
 #include <poll.h>
 #include <vector>
 
@@ -34,7 +35,8 @@ public:
     AlsaAnnouncements(const AlsaAnnouncements&) = delete;
     AlsaAnnouncements& operator=(const AlsaAnnouncements&) = delete;
 
-    // Waits up to `wait` for announcements; true when one concerns the devices listed.
+    // Waits up to `wait` for announcements; true when one concerns the devices listed, or when
+    // some were lost.
     [[nodiscard]] bool Read(std::chrono::milliseconds wait) {
         const int count = snd_seq_poll_descriptors_count(seq_, POLLIN);
         std::vector<pollfd> fds(static_cast<std::size_t>(std::max(count, 0)));
@@ -43,8 +45,18 @@ public:
             return false;
         }
         bool changed = false;
-        snd_seq_event_t* event = nullptr;
-        while (snd_seq_event_input(seq_, &event) >= 0 && event != nullptr) {
+        for (;;) {
+            snd_seq_event_t* event = nullptr;
+            const int got = snd_seq_event_input(seq_, &event);
+            if (got == -ENOSPC) {
+                // The sequencer's pool for us ran over and it dropped every announcement it
+                // held: anything may have come or gone, so everything is to be listed again.
+                changed = true;
+                continue;
+            }
+            if (got < 0 || event == nullptr) {
+                break;
+            }
             switch (event->type) {
             case SND_SEQ_EVENT_CLIENT_START:
             case SND_SEQ_EVENT_CLIENT_EXIT:
@@ -57,7 +69,6 @@ public:
             default:
                 break;
             }
-            event = nullptr;
         }
         return changed;
     }

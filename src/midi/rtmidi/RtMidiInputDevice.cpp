@@ -1,48 +1,40 @@
 #include "midi/rtmidi/RtMidiInputDevice.h"
 
-#include <span>
 #include <thread>
 
 namespace zelton::midi::rtmidi {
 
-InputDevice::InputDevice(service::CallbackTarget target) : target_(target) {}
+// JACK and the ALSA sequencer both deliver one message an event, System Exclusive data in chunks.
+InputDevice::InputDevice(service::CallbackTarget target)
+    : endpoint_(service::Framing::Events, target) {}
 
 InputDevice::~InputDevice() {
     Quiesce();
     // Destroying the port stops its thread for good.
     jackPort_.reset();
-    port_.reset();
+    alsaPort_.reset();
 }
 
-void InputDevice::Attach(std::unique_ptr<RtMidiIn> port) {
-    port_ = std::move(port);
+void InputDevice::Attach(std::unique_ptr<AlsaInputPort> port) {
+    alsaPort_ = std::move(port);
 }
 
 void InputDevice::Attach(std::unique_ptr<jack::JackInputPort> port) {
     jackPort_ = std::move(port);
 }
 
-void InputDevice::OnMessage(double /*deltaSeconds*/, std::vector<unsigned char>* message,
-                            void* self) {
-    if (message != nullptr) {
-        static_cast<InputDevice*>(self)->Receive(
-            {reinterpret_cast<const std::uint8_t*>(message->data()), message->size()});
-    }
-}
-
 void InputDevice::Start() {
+    Quiesce();
     startTime_ = Clock::now(); // published by the store below
-    stream_.Reset();
+    endpoint_.Reset(0);
     accepting_.store(true, std::memory_order_seq_cst);
 }
 
 void InputDevice::Reset() {
     Quiesce();
-    stream_.Reset();
     const std::uint32_t time = Elapsed();
-    buffers_.ReturnAll([&](MIDIHDR* header) {
-        target_(MIM_LONGDATA, reinterpret_cast<std::uintptr_t>(header), time);
-    });
+    endpoint_.Reset(time);
+    endpoint_.ReturnBuffers(time);
 }
 
 void InputDevice::Quiesce() {
@@ -57,21 +49,26 @@ std::uint32_t InputDevice::Elapsed() const {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startTime_).count());
 }
 
-void InputDevice::Receive(std::span<const std::uint8_t> message) {
+template <typename Action> void InputDevice::WhileAccepting(Action&& action) {
     busy_.store(true, std::memory_order_seq_cst);
     if (accepting_.load(std::memory_order_seq_cst)) {
-        const std::uint32_t time = Elapsed();
-        // A System Exclusive message may come in pieces, with real-time bytes between them; the
-        // buffers continue where its earlier bytes went, and without a buffer the rest is lost.
-        stream_.Feed(
-            message, [&](std::uint32_t packed) { target_(MIM_DATA, packed, time); },
-            [&](std::span<const std::uint8_t> bytes, bool ends) {
-                static_cast<void>(buffers_.Fill(bytes, ends, [&](MIDIHDR* header) {
-                    target_(MIM_LONGDATA, reinterpret_cast<std::uintptr_t>(header), time);
-                }));
-            });
+        action(Elapsed());
     }
     busy_.store(false, std::memory_order_seq_cst);
+}
+
+void InputDevice::Receive(std::span<const std::uint8_t> event) {
+    WhileAccepting([&](std::uint32_t time) { endpoint_.Receive(event, time); });
+}
+
+void InputDevice::Interrupted(bool overrun) {
+    WhileAccepting([&](std::uint32_t time) {
+        if (overrun) {
+            endpoint_.Lost(time);
+        } else {
+            endpoint_.Reset(time);
+        }
+    });
 }
 
 } // namespace zelton::midi::rtmidi

@@ -168,19 +168,25 @@ MMRESULT RtMidiService::midiOutOpen(HMIDIOUT* handle, std::uint32_t deviceId,
             return result;
         }
     } else {
+        // A client name of its own, by which the watch finds its port.
+        const std::string ownClient = impl_->clientName + " out-" + std::to_string(raw);
         auto sink = std::make_unique<ErrorSink>();
         std::unique_ptr<RtMidiOut> port;
-        MMRESULT result = Guarded(
-            [&] { port = MakeOutPort(ApiOf(listed.backend), impl_->clientName + " out", *sink); });
+        MMRESULT result =
+            Guarded([&] { port = MakeOutPort(ApiOf(listed.backend), ownClient, *sink); });
         if (result == MMSYSERR_NOERROR) {
             result = OpenByName(*port, *sink, listed.rawName, "out");
         }
         if (result != MMSYSERR_NOERROR) {
             return result;
         }
-        auto portWatch = AlsaPortWatch::Open(listed.rawName, impl_->clientName + " watch");
+        auto portWatch = AlsaPortWatch::Open(ownClient, listed.rawName, ownClient + " watch");
+        auto find = [lister = &impl_->lister, name = listed.name]() -> std::optional<std::string> {
+            const auto found = lister->Find(true, name);
+            return found ? std::optional<std::string>(found->rawName) : std::nullopt;
+        };
         device = std::make_unique<OutputDevice>(std::move(port), std::move(sink),
-                                                std::move(portWatch), target);
+                                                std::move(portWatch), std::move(find), target);
     }
     ++impl_->nextHandle;
     impl_->openOutputs.emplace(raw,
@@ -319,31 +325,31 @@ MMRESULT RtMidiService::midiInOpen(HMIDIIN* handle, std::uint32_t deviceId,
     const service::CallbackTarget target =
         service::MakeCallbackTarget(callback, raw, instance, flags);
     auto device = std::make_unique<InputDevice>(target);
+    MMRESULT result = MIDIERR_NODEVICE;
+    const auto deliver = [d = device.get()](std::span<const std::uint8_t> event) {
+        d->Receive(event);
+    };
     if (listed.backend == Backend::Jack) {
-        MMRESULT result = MIDIERR_NODEVICE;
         auto port = jack::JackInputPort::Open(
-            *impl_->jack, listed.rawName, "in-" + std::to_string(raw),
-            [d = device.get()](std::span<const std::uint8_t> message) { d->Receive(message); },
-            result);
+            *impl_->jack, listed.rawName, "in-" + std::to_string(raw), deliver,
+            [d = device.get()] { d->Interrupted(true); }, result);
         if (!port) {
             return result;
         }
         device->Attach(std::move(port));
     } else {
-        MMRESULT result = Guarded([&] {
-            auto port =
-                MakeInPort(ApiOf(listed.backend), impl_->clientName + " in", device->Sink());
-            // Everything comes through, System Exclusive included; the port filters what it keeps.
-            port->ignoreTypes(false, false, false);
-            port->setCallback(&InputDevice::OnMessage, device.get());
-            device->Attach(std::move(port));
-        });
-        if (result == MMSYSERR_NOERROR) {
-            result = OpenByName(device->Port(), device->Sink(), listed.rawName, "in");
-        }
-        if (result != MMSYSERR_NOERROR) {
+        auto port = AlsaInputPort::Open(
+            listed.rawName, impl_->clientName + " in-" + std::to_string(raw), deliver,
+            [d = device.get()](bool overrun) { d->Interrupted(overrun); },
+            [lister = &impl_->lister, name = listed.name]() -> std::optional<std::string> {
+                const auto found = lister->Find(false, name);
+                return found ? std::optional<std::string>(found->rawName) : std::nullopt;
+            },
+            result);
+        if (!port) {
             return result;
         }
+        device->Attach(std::move(port));
     }
     impl_->openInputs.emplace(raw, Opened<InputDevice>{listed.rawName, std::move(device)});
     *handle = HMIDIIN{raw};
@@ -410,6 +416,20 @@ MMRESULT RtMidiService::midiInUnprepareHeader(HMIDIIN handle, MIDIHDR* header,
         return checked;
     }
     return device->Buffers().Unprepare(*header);
+}
+
+MMRESULT RtMidiService::midiInGetDropped(HMIDIIN handle, MIDIINDROPPED* dropped,
+                                         std::uint32_t droppedSize) {
+    std::lock_guard lock(impl_->mutex);
+    InputDevice* device = impl_->FindIn(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (dropped == nullptr || droppedSize != sizeof(MIDIINDROPPED)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    *dropped = device->Dropped();
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT RtMidiService::midiInClose(HMIDIIN handle) {

@@ -7,10 +7,11 @@
 // before JackClient::kServerRetry).
 //
 // Every RtMidi exception and error report stops here and becomes a result code. ALSA long
-// messages go out on a sending thread of the open device, which then reports them done; input
-// arrives on RtMidi's thread. JACK messages are written into the process cycle, each at a frame of
-// its own: midiOutLongMsg returns once the message is queued and midiOutPause paces them by the
-// frame at which the last one left (see jack/JackOutputDevice.h).
+// messages go out on a sending thread of the open device, which then reports them done; ALSA
+// input arrives on a thread of the open device, read from the sequencer directly. JACK messages are
+// written into the process cycle, each at a frame of its own: midiOutLongMsg returns once the
+// message is queued and midiOutPause paces them by the frame at which the last one left (see
+// jack/JackOutputDevice.h).
 
 #include "midi/MidiService.h"
 
@@ -61,6 +62,8 @@ public:
     MMRESULT midiInReset(HMIDIIN handle) override;
     MMRESULT midiInUnprepareHeader(HMIDIIN handle, MIDIHDR* header,
                                    std::uint32_t headerSize) override;
+    MMRESULT midiInGetDropped(HMIDIIN handle, MIDIINDROPPED* dropped,
+                              std::uint32_t droppedSize) override;
     MMRESULT midiInClose(HMIDIIN handle) override;
     MMRESULT midiInGetErrorText(MMRESULT error, char* text, std::uint32_t textSize) override;
     // JACK's notifications and the ALSA sequencer's announcements (see DeviceWatch.h).

@@ -30,13 +30,19 @@ MMRESULT ReceiveBuffers::Add(MIDIHDR& header) {
 }
 
 MIDIHDR* ReceiveBuffers::FillNext(std::span<const std::uint8_t> piece, std::size_t& offset,
-                                  bool ends, bool& held) {
+                                  bool ends, bool& held, bool& last) {
     std::lock_guard lock(mutex_);
     if (buffers_.empty()) {
         held = false;
         return nullptr;
     }
     MIDIHDR* header = buffers_.front();
+    if (header->dwBytesRecorded == header->dwBufferLength && offset < piece.size()) {
+        // Full, and the message goes on: this buffer does not hold its end.
+        buffers_.pop_front();
+        MarkDone(*header);
+        return header;
+    }
     const std::size_t length = std::min<std::size_t>(
         piece.size() - offset, header->dwBufferLength - header->dwBytesRecorded);
     if (length > 0) {
@@ -44,11 +50,10 @@ MIDIHDR* ReceiveBuffers::FillNext(std::span<const std::uint8_t> piece, std::size
         header->dwBytesRecorded += static_cast<std::uint32_t>(length);
         offset += length;
     }
-    const bool last = offset == piece.size();
-    if (header->dwBytesRecorded == header->dwBufferLength ||
-        (last && ends && header->dwBytesRecorded > 0)) {
+    if (offset == piece.size() && ends && header->dwBytesRecorded > 0) {
         buffers_.pop_front();
         MarkDone(*header);
+        last = true;
         return header;
     }
     return nullptr;

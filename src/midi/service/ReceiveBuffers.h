@@ -2,10 +2,11 @@
 // The receive buffers an input device holds for System Exclusive data, the same in every
 // service: buffers are filled in the order they were added, a message longer than one buffer
 // continues in the next, a message that arrives in pieces continues in the buffer its earlier
-// bytes went to, a buffer goes back when it is full or its message ended, and a reset hands back
-// every buffer still held, with no bytes. A
-// filled or returned buffer is reported through `deliver` with no lock held, so the report may
-// call the owner's callback routine.
+// bytes went to, and a reset hands back every buffer still held, with no bytes. A buffer goes
+// back when its message ends in it, or once it is full and more bytes of its message come: so
+// the buffer that holds the last bytes of a message always goes back as such, and a message cut
+// short can be reported with it. A filled or returned buffer is reported through `deliver` with
+// no lock held, so the report may call the owner's callback routine.
 
 #include "midi/MidiService.h"
 
@@ -24,28 +25,24 @@ public:
     // MIDIERR_UNPREPARED / MIDIERR_STILLPLAYING as for any header; otherwise the device holds it.
     [[nodiscard]] MMRESULT Add(MIDIHDR& header);
 
-    // Puts one whole message into the next buffers; false when they ran out first (the rest is
-    // lost).
-    template <typename Deliver> bool Fill(std::span<const std::uint8_t> message, Deliver deliver) {
-        return Fill(message, true, deliver);
-    }
-
     // Puts the next piece of a message into the buffers; `ends` when the message ends with it
-    // (the piece may then be empty). False when the buffers ran out first.
+    // (the piece may then be empty). Each buffer done with goes to deliver(header, last), `last`
+    // when the message ends in it. Returns the bytes no buffer was held for (the rest is lost).
     template <typename Deliver>
-    bool Fill(std::span<const std::uint8_t> piece, bool ends, Deliver deliver) {
+    std::size_t Fill(std::span<const std::uint8_t> piece, bool ends, Deliver deliver) {
         std::size_t offset = 0;
         for (;;) {
             bool held = true;
-            MIDIHDR* filled = FillNext(piece, offset, ends, held);
+            bool last = false;
+            MIDIHDR* filled = FillNext(piece, offset, ends, held, last);
             if (!held) {
-                return false;
+                return piece.size() - offset;
             }
             if (filled != nullptr) {
-                deliver(filled);
+                deliver(filled, last);
             }
-            if (offset == piece.size()) {
-                return true;
+            if (offset == piece.size() && (filled == nullptr || last)) {
+                return 0;
             }
         }
     }
@@ -62,10 +59,10 @@ public:
 
 private:
     // Adds piece[offset...] to the front buffer (offset advanced); returns the buffer when it is
-    // done with (full, or the message ended), null otherwise. `held` turns false when the device
-    // holds no buffer.
+    // done with (full with bytes still to come, or the message ended in it: `last`), null
+    // otherwise. `held` turns false when the device holds no buffer.
     MIDIHDR* FillNext(std::span<const std::uint8_t> piece, std::size_t& offset, bool ends,
-                      bool& held);
+                      bool& held, bool& last);
     std::deque<MIDIHDR*> TakeAll();
 
     mutable std::mutex mutex_;

@@ -2,8 +2,8 @@
 // follows the rules of midi/service as the system service does.
 
 #include "midi/service/HeaderRules.h"
+#include "midi/service/InputEndpoint.h"
 #include "midi/service/LongMessageQueue.h"
-#include "midi/service/ReceiveBuffers.h"
 #include "midi/virtual/VirtualMidiService.h"
 
 #include <future>
@@ -287,9 +287,10 @@ MMRESULT VirtualMidiService::midiInOpen(HMIDIIN* handle, std::uint32_t deviceId,
     const std::uintptr_t raw = nextHandle_++;
     OpenInput& open = openInputs_[raw];
     open.device = static_cast<int>(ListedInput(deviceId));
-    open.target = service::MakeCallbackTarget(callback, raw, instance, flags);
-    open.buffers = std::make_unique<service::ReceiveBuffers>();
-    const service::CallbackTarget target = open.target;
+    // A cable's byte stream, as a MIDI interface's driver would read it.
+    open.endpoint = std::make_unique<service::InputEndpoint>(
+        service::Framing::Stream, service::MakeCallbackTarget(callback, raw, instance, flags));
+    const service::CallbackTarget target = open.endpoint->Target();
     inputs_[ListedInput(deviceId)].openHandle = raw;
     *handle = HMIDIIN{raw};
     record.handle = raw;
@@ -306,7 +307,7 @@ MMRESULT VirtualMidiService::midiInPrepareHeader(HMIDIIN handle, MIDIHDR* header
                       Address(header),       headerSize,       {}};
     record.result = InputHeaderCheck(record, handle, header, headerSize);
     if (record.result == MMSYSERR_NOERROR) {
-        record.result = FindIn(Raw(handle))->buffers->Prepare(*header);
+        record.result = FindIn(Raw(handle))->endpoint->Buffers().Prepare(*header);
     }
     return recorder_.Record(record);
 }
@@ -319,7 +320,7 @@ MMRESULT VirtualMidiService::midiInAddBuffer(HMIDIIN handle, MIDIHDR* header,
     record.result = InputHeaderCheck(record, handle, header, headerSize);
     if (record.result == MMSYSERR_NOERROR) {
         OpenInput& open = *FindIn(Raw(handle));
-        record.result = open.buffers->Add(*header);
+        record.result = open.endpoint->Buffers().Add(*header);
         if (record.result == MMSYSERR_NOERROR) {
             record.device = static_cast<std::uint32_t>(open.device);
         }
@@ -358,14 +359,15 @@ MMRESULT VirtualMidiService::midiInReset(HMIDIIN handle) {
     record.device = static_cast<std::uint32_t>(open->device);
     open->started = false;
     const std::uint32_t time = InputTime(*open, std::nullopt);
-    const service::CallbackTarget target = open->target;
-    service::ReceiveBuffers& buffers = *open->buffers;
+    service::InputEndpoint& endpoint = *open->endpoint;
     recorder_.Record(record);
     lock.unlock();
-    // The buffers come back from the service's thread, after any input queued before the reset.
+    // The buffers come back from the service's thread, after any input queued before the reset:
+    // a message under way there ends as cut, the rest go back empty.
     std::promise<void> returned;
     worker_->Post([&] {
-        buffers.ReturnAll([&](MIDIHDR* header) { target(MIM_LONGDATA, Address(header), time); });
+        endpoint.Reset(time);
+        endpoint.ReturnBuffers(time);
         returned.set_value();
     });
     returned.get_future().wait();
@@ -379,9 +381,23 @@ MMRESULT VirtualMidiService::midiInUnprepareHeader(HMIDIIN handle, MIDIHDR* head
                       Address(header),         headerSize,       {}};
     record.result = InputHeaderCheck(record, handle, header, headerSize);
     if (record.result == MMSYSERR_NOERROR) {
-        record.result = FindIn(Raw(handle))->buffers->Unprepare(*header);
+        record.result = FindIn(Raw(handle))->endpoint->Buffers().Unprepare(*header);
     }
     return recorder_.Record(record);
+}
+
+MMRESULT VirtualMidiService::midiInGetDropped(HMIDIIN handle, MIDIINDROPPED* dropped,
+                                              std::uint32_t droppedSize) {
+    std::lock_guard lock(mutex_);
+    const OpenInput* open = FindIn(Raw(handle));
+    if (open == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (dropped == nullptr || droppedSize != sizeof(MIDIINDROPPED)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    *dropped = open->endpoint->Dropped();
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT VirtualMidiService::midiInClose(HMIDIIN handle) {
@@ -393,14 +409,14 @@ MMRESULT VirtualMidiService::midiInClose(HMIDIIN handle) {
         record.result = *failure;
     } else if (open == nullptr) {
         record.result = MMSYSERR_INVALHANDLE;
-    } else if (!open->buffers->Empty()) {
+    } else if (!open->endpoint->Buffers().Empty()) {
         record.result = MIDIERR_STILLPLAYING;
     }
     if (record.result != MMSYSERR_NOERROR) {
         return recorder_.Record(record);
     }
     record.device = static_cast<std::uint32_t>(open->device);
-    const service::CallbackTarget target = open->target;
+    const service::CallbackTarget target = open->endpoint->Target();
     inputs_[static_cast<std::size_t>(open->device)].openHandle = 0;
     openInputs_.erase(Raw(handle));
     recorder_.Record(record);

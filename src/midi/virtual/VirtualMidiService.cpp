@@ -1,7 +1,7 @@
 #include "midi/virtual/VirtualMidiService.h"
 
+#include "midi/service/InputEndpoint.h"
 #include "midi/service/LongMessageQueue.h"
-#include "midi/service/ReceiveBuffers.h"
 #include "protocol/ShortMessage.h"
 
 #include <utility>
@@ -120,7 +120,7 @@ std::size_t VirtualMidiService::QueuedInputBuffers(int inputDevice) const {
     std::lock_guard lock(mutex_);
     const std::uintptr_t handle = inputs_.at(static_cast<std::size_t>(inputDevice)).openHandle;
     const auto open = openInputs_.find(handle);
-    return open == openInputs_.end() ? 0 : open->second.buffers->Size();
+    return open == openInputs_.end() ? 0 : open->second.endpoint->Buffers().Size();
 }
 
 // --- failures and records ---
@@ -277,17 +277,28 @@ std::size_t VirtualMidiService::DoneReportsDelivered() const {
 
 // --- input ---
 
+void VirtualMidiService::InjectBytes(int inputDevice, std::vector<std::uint8_t> bytes,
+                                     std::optional<std::uint32_t> timestamp) {
+    worker_->Post([this, inputDevice, bytes = std::move(bytes), timestamp] {
+        DeliverUnlocked(inputDevice, bytes, timestamp);
+    });
+}
+
 void VirtualMidiService::InjectShort(int inputDevice, std::uint8_t status, std::uint8_t data1,
                                      std::uint8_t data2, std::optional<std::uint32_t> timestamp) {
-    const std::uint32_t message = protocol::PackShortMessage(status, data1, data2);
-    worker_->Post([=, this] { DeliverShortUnlocked(inputDevice, message, timestamp); });
+    const service::ShortMessageBytes wire =
+        service::WireBytesOf(protocol::PackShortMessage(status, data1, data2));
+    InjectBytes(inputDevice,
+                std::vector<std::uint8_t>(
+                    wire.bytes.begin(),
+                    wire.bytes.begin() +
+                        static_cast<std::ptrdiff_t>(std::max<std::size_t>(wire.length, 1))),
+                timestamp);
 }
 
 void VirtualMidiService::InjectSysex(int inputDevice, std::vector<std::uint8_t> bytes,
                                      std::optional<std::uint32_t> timestamp) {
-    worker_->Post([this, inputDevice, bytes = std::move(bytes), timestamp] {
-        DeliverSysexUnlocked(inputDevice, bytes, timestamp);
-    });
+    InjectBytes(inputDevice, std::move(bytes), timestamp);
 }
 
 std::size_t VirtualMidiService::DroppedInput(int inputDevice) const {
@@ -309,8 +320,8 @@ std::uint32_t VirtualMidiService::InputTime(const OpenInput& open,
             .count());
 }
 
-void VirtualMidiService::DeliverShortUnlocked(int inputDevice, std::uint32_t message,
-                                              std::optional<std::uint32_t> timestamp) {
+void VirtualMidiService::DeliverUnlocked(int inputDevice, const std::vector<std::uint8_t>& bytes,
+                                         std::optional<std::uint32_t> timestamp) {
     std::unique_lock lock(mutex_);
     Device& device = inputs_.at(static_cast<std::size_t>(inputDevice));
     const OpenInput* open = FindIn(device.openHandle);
@@ -319,29 +330,12 @@ void VirtualMidiService::DeliverShortUnlocked(int inputDevice, std::uint32_t mes
         return;
     }
     const std::uint32_t time = InputTime(*open, timestamp);
-    const service::CallbackTarget target = open->target;
-    lock.unlock();
-    target(MIM_DATA, message, time);
-}
-
-void VirtualMidiService::DeliverSysexUnlocked(int inputDevice,
-                                              const std::vector<std::uint8_t>& bytes,
-                                              std::optional<std::uint32_t> timestamp) {
-    std::unique_lock lock(mutex_);
-    Device& device = inputs_.at(static_cast<std::size_t>(inputDevice));
-    const OpenInput* open = FindIn(device.openHandle);
-    if (open == nullptr || !open->started) {
-        ++device.dropped;
-        return;
-    }
-    const std::uint32_t time = InputTime(*open, timestamp);
-    const service::CallbackTarget target = open->target;
-    service::ReceiveBuffers& buffers = *open->buffers;
+    service::InputEndpoint& endpoint = *open->endpoint;
     lock.unlock();
     // The device cannot close meanwhile: closing waits for this job (deliveryMutex_).
-    const bool whole =
-        buffers.Fill(bytes, [&](MIDIHDR* header) { target(MIM_LONGDATA, Address(header), time); });
-    if (!whole) {
+    const std::uint64_t unheld = endpoint.Dropped().sysexBytes;
+    endpoint.Receive(bytes, time);
+    if (endpoint.Dropped().sysexBytes != unheld) {
         lock.lock();
         ++inputs_.at(static_cast<std::size_t>(inputDevice)).dropped;
     }

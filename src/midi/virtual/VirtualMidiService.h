@@ -44,8 +44,8 @@
 namespace zelton::midi {
 
 namespace service {
+class InputEndpoint;
 class LongMessageQueue;
-class ReceiveBuffers;
 } // namespace service
 
 struct VirtualDeviceOptions {
@@ -125,13 +125,21 @@ public:
     void ReportNextDoneAs(MMRESULT result);
 
     // --- input --- (delivered from the service's thread, only while the device is started)
-    // Without a timestamp the message carries the milliseconds since midiInStart.
+    // The device's bytes as one read of its cable: a message may begin in one read and end in
+    // the next, with running status, as a MIDI interface's byte stream has them; whole messages
+    // go on (service/MessageAssembler.h). Without a timestamp the messages carry the
+    // milliseconds since midiInStart.
+    void InjectBytes(int inputDevice, std::vector<std::uint8_t> bytes,
+                     std::optional<std::uint32_t> timestamp = {});
+    // A whole short message: the status and the data bytes it needs.
     void InjectShort(int inputDevice, std::uint8_t status, std::uint8_t data1 = 0,
                      std::uint8_t data2 = 0, std::optional<std::uint32_t> timestamp = {});
-    // Fills the next receive buffer(s); dropped when the device holds none.
+    // A System Exclusive message; it fills the next receive buffer(s), and is lost where the
+    // device holds none.
     void InjectSysex(int inputDevice, std::vector<std::uint8_t> bytes,
                      std::optional<std::uint32_t> timestamp = {});
-    // Messages lost: injected while not started, or long data without a receive buffer.
+    // Reads lost: injected while not started, or with System Exclusive bytes no receive buffer
+    // was there for.
     [[nodiscard]] std::size_t DroppedInput(int inputDevice) const;
 
     // Waits until the service's threads have done everything given to them so far (held done
@@ -167,6 +175,8 @@ public:
     MMRESULT midiInReset(HMIDIIN handle) override;
     MMRESULT midiInUnprepareHeader(HMIDIIN handle, MIDIHDR* header,
                                    std::uint32_t headerSize) override;
+    MMRESULT midiInGetDropped(HMIDIIN handle, MIDIINDROPPED* dropped,
+                              std::uint32_t droppedSize) override;
     MMRESULT midiInClose(HMIDIIN handle) override;
     MMRESULT midiInGetErrorText(MMRESULT error, char* text, std::uint32_t textSize) override;
     bool WatchDevices(std::function<void()> changed) override;
@@ -188,8 +198,8 @@ private:
     };
     struct OpenInput {
         int device = 0;
-        service::CallbackTarget target;
-        std::unique_ptr<service::ReceiveBuffers> buffers;
+        // Touched by the service's thread only, or while it delivers nothing.
+        std::unique_ptr<service::InputEndpoint> endpoint;
         bool started = false;
         Clock::time_point startTime;
     };
@@ -216,10 +226,8 @@ private:
     void QueueReportLocked(service::LongMessageQueue& queue, service::CallbackTarget target,
                            MIDIHDR& header);
     // Jobs of the service's thread.
-    void DeliverShortUnlocked(int inputDevice, std::uint32_t message,
-                              std::optional<std::uint32_t> timestamp);
-    void DeliverSysexUnlocked(int inputDevice, const std::vector<std::uint8_t>& bytes,
-                              std::optional<std::uint32_t> timestamp);
+    void DeliverUnlocked(int inputDevice, const std::vector<std::uint8_t>& bytes,
+                         std::optional<std::uint32_t> timestamp);
     static std::uint32_t InputTime(const OpenInput& open,
                                    const std::optional<std::uint32_t>& given);
 

@@ -14,9 +14,11 @@ struct AlsaClientOptions {
     std::string port;
     long count = 0; // sink: events to wait for, 0 for no limit
     long timeoutMs = 30000;
+    long dropAfter = 0; // sink: events after which it drops every subscription to it, 0 never
 };
 
-// --client NAME --port NAME [--count N] [--timeout-ms T]; false on anything else.
+// --client NAME --port NAME [--count N] [--timeout-ms T] [--drop-after N]; false on anything
+// else.
 inline bool ParseAlsaClientOptions(int argc, char** argv, AlsaClientOptions& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
@@ -32,6 +34,8 @@ inline bool ParseAlsaClientOptions(int argc, char** argv, AlsaClientOptions& opt
             options.count = std::strtol(value, nullptr, 10);
         } else if (option == "--timeout-ms") {
             options.timeoutMs = std::strtol(value, nullptr, 10);
+        } else if (option == "--drop-after") {
+            options.dropAfter = std::strtol(value, nullptr, 10);
         } else {
             return false;
         }

@@ -3,6 +3,7 @@
 // zelton-jack-sink, so the same test helper runs it.
 //
 // Usage: zelton-alsa-sink --client NAME [--port NAME] [--count N] [--timeout-ms T]
+//                         [--drop-after N]
 //
 // Prints, one line each, flushed at once:
 //   ready CLIENT:PORT 1000000 0   once the port exists (times count microseconds)
@@ -10,7 +11,9 @@
 //                                 on the client's own queue, and its bytes
 //   xruns 0                       at the end (a kernel sequencer has no cycles to miss)
 // and exits 0 after N messages (--count, 0 for no limit) or when standard input reaches its
-// end; 1 when the timeout (default 30 s) passes first, 2 when there is no sequencer.
+// end; 1 when the timeout (default 30 s) passes first, 2 when there is no sequencer. With
+// --drop-after N it removes every subscription to its port once N messages came, as a receiver
+// that no longer wants what a sender sends, and goes on recording.
 //
 // The kernel stamps each event as it enters the port, so the times do not depend on when this
 // process gets to run; but a queue's time advances only at its timer's ticks (4 ms with the
@@ -56,6 +59,7 @@ void Print(std::uint32_t time, const std::vector<std::uint8_t>& bytes) {
 class Sink {
 public:
     bool Open(const AlsaClientOptions& options) {
+        dropAfter_ = options.dropAfter;
         if (!client_.Open("zelton-alsa-sink", options.client)) {
             return false;
         }
@@ -133,6 +137,29 @@ private:
     void Emit(std::uint32_t time, const std::vector<std::uint8_t>& bytes) {
         Print(time, bytes);
         ++printed_;
+        if (printed_ == dropAfter_) {
+            DropSubscriptions();
+        }
+    }
+
+    void DropSubscriptions() {
+        snd_seq_query_subscribe_t* query = nullptr;
+        snd_seq_query_subscribe_alloca(&query);
+        const snd_seq_addr_t own{static_cast<unsigned char>(snd_seq_client_id(client_.seq)),
+                                 static_cast<unsigned char>(client_.port)};
+        snd_seq_query_subscribe_set_root(query, &own);
+        snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_WRITE);
+        std::vector<snd_seq_addr_t> senders;
+        for (int index = 0;; ++index) {
+            snd_seq_query_subscribe_set_index(query, index);
+            if (snd_seq_query_port_subscribers(client_.seq, query) < 0) {
+                break;
+            }
+            senders.push_back(*snd_seq_query_subscribe_get_addr(query));
+        }
+        for (const snd_seq_addr_t& sender : senders) {
+            snd_seq_disconnect_from(client_.seq, client_.port, sender.client, sender.port);
+        }
     }
 
     AlsaClient client_;
@@ -142,6 +169,7 @@ private:
     std::vector<std::uint8_t> sysex_;
     std::uint32_t sysexTime_ = 0;
     long printed_ = 0;
+    long dropAfter_ = 0;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -13,6 +14,64 @@ namespace {
 
 constexpr const char* kVirmidiDriver = "/sys/bus/platform/drivers/snd_virmidi";
 constexpr const char* kVirmidiPlatformDevice = "snd_virmidi.0";
+
+// A sequencer client for looking around, closed when it goes.
+class Looker {
+public:
+    Looker() {
+        if (snd_seq_open(&seq_, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) {
+            seq_ = nullptr;
+        }
+    }
+    ~Looker() {
+        if (seq_ != nullptr) {
+            snd_seq_close(seq_);
+        }
+    }
+    Looker(const Looker&) = delete;
+    Looker& operator=(const Looker&) = delete;
+
+    // The address of the port listed as "Client:Port".
+    std::optional<snd_seq_addr_t> Find(const std::string& portName) {
+        if (seq_ == nullptr) {
+            return std::nullopt;
+        }
+        snd_seq_client_info_t* client = nullptr;
+        snd_seq_client_info_alloca(&client);
+        snd_seq_port_info_t* port = nullptr;
+        snd_seq_port_info_alloca(&port);
+        snd_seq_client_info_set_client(client, -1);
+        while (snd_seq_query_next_client(seq_, client) >= 0) {
+            snd_seq_port_info_set_client(port, snd_seq_client_info_get_client(client));
+            snd_seq_port_info_set_port(port, -1);
+            while (snd_seq_query_next_port(seq_, port) >= 0) {
+                if (std::string(snd_seq_client_info_get_name(client)) + ":" +
+                        snd_seq_port_info_get_name(port) ==
+                    portName) {
+                    return *snd_seq_port_info_get_addr(port);
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    int Subscribers(const snd_seq_addr_t& address, snd_seq_query_subs_type_t type) {
+        snd_seq_query_subscribe_t* query = nullptr;
+        snd_seq_query_subscribe_alloca(&query);
+        snd_seq_query_subscribe_set_root(query, &address);
+        snd_seq_query_subscribe_set_type(query, type);
+        int count = 0;
+        for (;; ++count) {
+            snd_seq_query_subscribe_set_index(query, count);
+            if (snd_seq_query_port_subscribers(seq_, query) < 0) {
+                return count;
+            }
+        }
+    }
+
+private:
+    snd_seq_t* seq_ = nullptr;
+};
 
 bool WriteSysfs(const std::string& path, const std::string& value) {
     std::ofstream file(path);
@@ -130,6 +189,25 @@ bool UnplugVirmidiCard() {
 
 bool PlugVirmidiCard() {
     return WriteSysfs(std::string(kVirmidiDriver) + "/bind", kVirmidiPlatformDevice);
+}
+
+std::string AddressOf(const std::string& portName) {
+    Looker looker;
+    const auto address = looker.Find(portName);
+    return address ? std::to_string(address->client) + ":" + std::to_string(address->port)
+                   : std::string();
+}
+
+int SubscribersOf(const std::string& portName) {
+    Looker looker;
+    const auto address = looker.Find(portName);
+    return address ? looker.Subscribers(*address, SND_SEQ_QUERY_SUBS_WRITE) : -1;
+}
+
+int ReadersOf(const std::string& portName) {
+    Looker looker;
+    const auto address = looker.Find(portName);
+    return address ? looker.Subscribers(*address, SND_SEQ_QUERY_SUBS_READ) : -1;
 }
 
 std::string SequencerClients() {

@@ -55,6 +55,13 @@ private:
 [[nodiscard]] bool UnplugVirmidiCard();
 [[nodiscard]] bool PlugVirmidiCard();
 
+// The address ("16:0") of the port listed as portName ("Client:Port"), empty when there is none,
+// and the number of subscriptions that carry messages to it (-1 when there is no such port).
+[[nodiscard]] std::string AddressOf(const std::string& portName);
+[[nodiscard]] int SubscribersOf(const std::string& portName);
+// The number of subscriptions that carry messages from it.
+[[nodiscard]] int ReadersOf(const std::string& portName);
+
 // The kernel's list of sequencer clients and their ports, for a failure message.
 [[nodiscard]] std::string SequencerClients();
 

@@ -3,6 +3,7 @@
 // device byte for byte, what they store of what a client or a device plays, and a device that
 // is unplugged while the ports use it. Runs inside the test guest.
 
+#include "AlsaClient.h"
 #include "AlsaTestSupport.h"
 #include "EventLoop.h"
 #include "JackTestSupport.h"
@@ -13,8 +14,10 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <unistd.h>
@@ -45,6 +48,19 @@ Bytes LongSysex(std::size_t length) {
     bytes.front() = 0xF0;
     bytes.back() = 0xF7;
     return bytes;
+}
+
+// Polls `condition` until it holds or `timeout` passed.
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
 }
 
 std::vector<std::string> OutputNames(MidiService& service) {
@@ -447,6 +463,231 @@ TEST_F(PortsThroughAlsa, ADeviceUnpluggedWhileOpenFailsItsSendsAndComesBackByNam
     chooser.PutLong(kParameter.data(), static_cast<std::uint16_t>(kParameter.size()));
     EXPECT_TRUE(chooser.Close());
     EXPECT_EQ(cable.Read(kParameter.size(), 2s), kParameter);
+}
+
+// The kernel drops a subscription when the receiver asks it to: what is sent afterwards reaches
+// nobody, though the sequencer takes it without a word. A send counts only through a live
+// subscription, so the output subscribes again first.
+TEST_F(PortsThroughAlsaWithClients, AReceiverThatDropsTheSubscriptionStillGetsWhatCountsAsSent) {
+    alsa::JackSink sink(ZELTON_ALSA_SINK_PROGRAM, ClientName("drops"));
+    ASSERT_TRUE(sink.Start(0, 20s, {"--drop-after", "1"}));
+    TMidiOutput output(service_);
+    output.SetProductName(sink.PortName());
+    ASSERT_TRUE(output.Open()) << output.ErrorText(output.LastResult());
+    output.PutLong(kParameter.data(), static_cast<std::uint16_t>(kParameter.size()));
+    ASSERT_TRUE(WaitUntil([&] { return alsa::SubscribersOf(sink.PortName()) == 0; }, 10s))
+        << "the receiver kept its subscription\n"
+        << alsa::SequencerClients();
+
+    const Bytes second = {0xF0, 0x70, 0x7D, 0x00, 0x2F, 0x00, 0x01, 0xF7};
+    std::size_t countedSent = 1;
+    try {
+        output.PutLong(second.data(), static_cast<std::uint16_t>(second.size()));
+        output.PutShort(0xBF, 0x1F, 0x01);
+        countedSent += 2;
+    } catch (const EmidioutputError& error) {
+        ADD_FAILURE() << "the port was not opened again: " << error.what();
+    }
+    EXPECT_TRUE(output.Close());
+    const alsa::SinkReport report = sink.Finish(5s);
+    // Whatever counted as sent arrived.
+    ASSERT_EQ(report.arrivals.size(), countedSent) << report.errors;
+    EXPECT_EQ(report.arrivals[0].bytes, kParameter);
+    if (countedSent == 3) {
+        EXPECT_EQ(report.arrivals[1].bytes, second);
+        EXPECT_EQ(report.arrivals[2].bytes, (Bytes{0xBF, 0x1F, 0x01}));
+    }
+}
+
+// An interface unplugged and plugged in again within a moment comes back at its old address,
+// without the subscriptions the ports had: the ports open again on it by themselves, as the
+// device it is (a card's device, told apart by the card), and what is sent counts as sent only
+// once it goes there.
+TEST_F(PortsThroughAlsa, AnInterfacePluggedInAgainAtItsAddressIsOpenedAgain) {
+    const std::string name = alsa::VirmidiPortName(3);
+    const std::string address = alsa::AddressOf(name);
+    ASSERT_FALSE(address.empty()) << alsa::SequencerClients();
+    TMidiOutput output(service_);
+    output.SetProductName(name);
+    ASSERT_TRUE(output.Open()) << output.ErrorText(output.LastResult());
+    TMidiInput input(service_);
+    input.SetProductName(name);
+    input.Open();
+    ASSERT_EQ(input.State(), kPortOpen) << input.ErrorText(input.Error());
+    input.Start();
+    {
+        alsa::RawMidiDevice cable(3);
+        ASSERT_TRUE(cable.IsOpen());
+        output.PutLong(kParameter.data(), static_cast<std::uint16_t>(kParameter.size()));
+        EXPECT_EQ(cable.Read(kParameter.size(), 2s), kParameter);
+    }
+
+    ASSERT_TRUE(alsa::UnplugVirmidiCard());
+    ASSERT_TRUE(alsa::PlugVirmidiCard());
+    ASSERT_EQ(alsa::AddressOf(name), address) << alsa::SequencerClients();
+    alsa::RawMidiDevice cable(3);
+    ASSERT_TRUE(cable.IsOpen());
+    try {
+        output.PutLong(kParameter.data(), static_cast<std::uint16_t>(kParameter.size()));
+    } catch (const EmidioutputError& error) {
+        ADD_FAILURE() << "the output was not opened again: " << error.what();
+    }
+    EXPECT_EQ(cable.Read(kParameter.size(), 2s), kParameter) << "counted as sent, not received";
+
+    // The input looks for its device again every half second.
+    ASSERT_TRUE(WaitUntil([&] { return alsa::ReadersOf(name) == 1; }, 5s))
+        << "the input did not subscribe again\n"
+        << alsa::SequencerClients();
+    ASSERT_TRUE(cable.Write({0x90, 0x3C, 0x64}));
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return input.MessageCount() >= 1; }, 5s));
+    EXPECT_EQ(input.Buffer()->Event(0).shortMessage, 0x643C90U);
+    EXPECT_TRUE(output.Close());
+    input.Close();
+}
+
+// Two programs of one name cannot be told apart once they start again: neither may then be
+// taken for the one chosen before, which the lists then show as not connected until the user
+// chooses again.
+TEST_F(PortsThroughAlsaWithClients, TwinsThatCannotBeToldApartAreNeverTakenForEachOther) {
+    const std::string client = ClientName("twin");
+    std::string firstName;
+    std::string secondName;
+    TMidiOutput output(service_);
+    {
+        alsa::JackSink first(ZELTON_ALSA_SINK_PROGRAM, client);
+        ASSERT_TRUE(first.Start(0, 20s));
+        alsa::JackSink second(ZELTON_ALSA_SINK_PROGRAM, client);
+        ASSERT_TRUE(second.Start(0, 20s));
+        firstName = first.PortName();
+        secondName = second.PortName() + " (2)";
+        const std::vector<std::string> names = OutputNames(service_);
+        ASSERT_EQ(std::count(names.begin(), names.end(), secondName), 1);
+        output.SetProductName(secondName);
+        ASSERT_TRUE(output.Open()) << output.ErrorText(output.LastResult());
+        output.PutLong(kParameter.data(), static_cast<std::uint16_t>(kParameter.size()));
+        EXPECT_EQ(first.Finish(5s).arrivals.size(), 0U);
+        EXPECT_EQ(second.Finish(5s).arrivals.size(), 1U);
+    }
+    // Both start again, the second first: each may now sit at the address the other had.
+    alsa::JackSink secondAgain(ZELTON_ALSA_SINK_PROGRAM, client);
+    ASSERT_TRUE(secondAgain.Start(0, 20s));
+    alsa::JackSink firstAgain(ZELTON_ALSA_SINK_PROGRAM, client);
+    ASSERT_TRUE(firstAgain.Start(0, 20s));
+    const std::vector<std::string> names = OutputNames(service_);
+    EXPECT_EQ(std::count(names.begin(), names.end(), firstName), 0) << alsa::SequencerClients();
+    EXPECT_EQ(std::count(names.begin(), names.end(), secondName), 0) << alsa::SequencerClients();
+    try {
+        output.PutLong(kParameter.data(), static_cast<std::uint16_t>(kParameter.size()));
+        ADD_FAILURE() << "a message for a device that went counted as sent";
+    } catch (const EmidioutputError& error) {
+        EXPECT_EQ(std::string(error.what()), output.ErrorText(MIDIERR_NODEVICE));
+    }
+    EXPECT_TRUE(output.Close());
+    EXPECT_EQ(secondAgain.Finish(5s).arrivals.size(), 0U);
+    EXPECT_EQ(firstAgain.Finish(5s).arrivals.size(), 0U);
+}
+
+// The sequencer keeps a few hundred announcements for a client that does not read them; past
+// that it drops them all and says so once. Whatever came or went meanwhile, the devices are to
+// be listed again.
+TEST_F(PortsThroughAlsa, LostAnnouncementsBringAListingAllTheSame) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<int> told{0};
+    ASSERT_TRUE(service_.WatchDevices([&] {
+        told.fetch_add(1);
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+    }));
+    alsa::AlsaClient flood;
+    ASSERT_TRUE(flood.Open("ports test", ClientName("flood")));
+    // The watch's thread is held in its first call while the announcements pile up.
+    const int first = snd_seq_create_simple_port(flood.seq, "first", SND_SEQ_PORT_CAP_READ,
+                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(WaitUntil([&] { return told.load() > 0; }, 5s));
+    for (int i = 0; i < 300; ++i) {
+        const int port = snd_seq_create_simple_port(flood.seq, "flood", SND_SEQ_PORT_CAP_READ,
+                                                    SND_SEQ_PORT_TYPE_MIDI_GENERIC);
+        ASSERT_GE(port, 0);
+        ASSERT_EQ(snd_seq_delete_simple_port(flood.seq, port), 0);
+    }
+    const int before = told.load();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    EXPECT_TRUE(WaitUntil([&] { return told.load() > before; }, 5s))
+        << "the watch said nothing of announcements it lost";
+    EXPECT_TRUE(service_.WatchDevices({}));
+}
+
+// A device that sends a System Exclusive message without end: its bytes are handed on as they
+// come, up to the longest message kept, and the rest is dropped and counted; nothing holds the
+// message whole in memory.
+TEST_F(PortsThroughAlsa, AnEndlessSystemExclusiveMessageIsHandedOnAsItComesAndCapped) {
+    constexpr std::size_t kLongest = 64 * 1024;
+    constexpr std::uint16_t kBufferSize = 4096;
+    constexpr std::size_t kDataBytes = 100000;
+    alsa::RawMidiDevice device(1);
+    ASSERT_TRUE(device.IsOpen());
+    TMidiInput input(service_);
+    input.SetProductName(alsa::VirmidiPortName(1));
+    input.SetSysexBufferSize(kBufferSize);
+    input.SetSysexBufferCount(20);
+    input.Open();
+    ASSERT_EQ(input.State(), kPortOpen) << input.ErrorText(input.Error());
+    input.Start();
+
+    // F0 and its data, never an F7, at about the pace of a fast USB interface.
+    ASSERT_TRUE(device.Write({0xF0}));
+    for (std::size_t written = 0; written < kDataBytes; written += 2000) {
+        ASSERT_TRUE(device.Write(Bytes(2000, 0x11)));
+        std::this_thread::sleep_for(20ms);
+    }
+    // The input has taken what it will once its counts stand still for a second.
+    MIDIINDROPPED counted = input.Dropped();
+    auto still = std::chrono::steady_clock::now();
+    ASSERT_TRUE(test::ProcessEventsUntil(
+        [&] {
+            const MIDIINDROPPED now = input.Dropped();
+            if (!(now == counted)) {
+                counted = now;
+                still = std::chrono::steady_clock::now();
+            }
+            return counted.sysexBytes > 0 && std::chrono::steady_clock::now() - still > 1s;
+        },
+        20s))
+        << input.MessageCount() << " records, " << counted.sysexBytes << " bytes dropped:\n"
+        << DescribeRecords(input);
+    std::size_t kept = 0;
+    for (std::uint16_t i = 0; i < input.MessageCount(); ++i) {
+        const Bytes part = RecordBytes(input, i);
+        EXPECT_TRUE(std::all_of(part.begin() + (i == 0 ? 1 : 0), part.end(),
+                                [](std::uint8_t byte) { return byte == 0x11; }));
+        kept += part.size();
+    }
+    const MIDIINDROPPED dropped = input.Dropped();
+    if (dropped.overruns > 0) {
+        // Our reading thread fell behind the device and the sequencer dropped what it held; the
+        // message was cut there, and what came after it counts as data of no message.
+        std::printf("excused: the sequencer ran over %llu times; %zu bytes kept, %llu dropped "
+                    "past the longest, %llu stray\n",
+                    static_cast<unsigned long long>(dropped.overruns), kept,
+                    static_cast<unsigned long long>(dropped.sysexBytes),
+                    static_cast<unsigned long long>(dropped.strayBytes));
+        EXPECT_LE(kept, kLongest);
+    } else {
+        EXPECT_EQ(kept, kLongest) << DescribeRecords(input);
+        EXPECT_EQ(dropped.sysexCut, 1U);
+        // The kernel's encoder passes the message on in chunks of up to 256 bytes and holds the
+        // last one until the message ends, which this one never does.
+        EXPECT_LE(dropped.sysexBytes, 1 + kDataBytes - kLongest);
+        EXPECT_GT(dropped.sysexBytes + 256, 1 + kDataBytes - kLongest);
+    }
+    input.Close();
 }
 
 } // namespace

@@ -134,19 +134,86 @@ TEST(EditorLearnsThroughJack, AControllerAndTheLowestNoteFromAKeyboard) {
             [&] { ArmUnlessWaiting(form, "LearnPromptNoteRef", caption); }));
         EXPECT_EQ(note->Caption(), QStringLiteral("C 1"));
         EXPECT_EQ(store.GetByte(0, 1), 36);
-        EXPECT_TRUE(boxes.shown().empty());
         form.close();
     }
 
-    // The converter got both, in order (the patch-bay set-up of the start-up aside).
+    // The converter got both, in order (the patch-bay set-up of the start-up aside). A box the
+    // editor shows for a message the loaded server ran too late to confirm is the only one
+    // excused, and only while the server ran late; that message may then be missing.
     jack::SinkReport report = converter.Finish(5s);
+    char text[midi::kMaxErrorLength] = {};
+    static_cast<void>(system.midiOutGetErrorText(midi::MIDIERR_UNCONFIRMED, text, sizeof text));
+    std::size_t unconfirmed = 0;
+    for (const auto& box : boxes.shown()) {
+        EXPECT_EQ(box.text.toStdString(), text) << "a box the editor showed";
+        unconfirmed += box.text.toStdString() == text ? 1 : 0;
+    }
     std::erase_if(report.arrivals,
                   [](const jack::SinkArrival& arrival) { return arrival.bytes.size() != 8; });
-    const jack::Delivery delivery =
+    jack::Delivery delivery =
         jack::CheckDelivery({jack::ConverterParameter(37, 74), jack::ConverterParameter(36, 36)},
                             report, converter.Period());
+    if (unconfirmed > 0) {
+        ASSERT_TRUE(jack::RanLate(report)) << "unconfirmed while the server ran in time";
+        std::erase_if(delivery.faults, [](const std::string& fault) {
+            return fault.find("is missing") != std::string::npos;
+        });
+        delivery.excused.push_back(std::to_string(unconfirmed) +
+                                   " message(s) unconfirmed while the server ran late");
+    }
     EXPECT_TRUE(delivery.faults.empty()) << delivery.FaultText() << report.errors;
     delivery.PrintExcused("EditorLearnsThroughJack");
+}
+
+// A keyboard that sends a status byte without its data (a Control Change without the controller
+// and its value) and then a whole Control Change: the list learns the whole one, and the half
+// one teaches nothing, least of all controller 0.
+TEST(EditorLearnsThroughJack, AStatusByteWithoutItsDataTeachesNothing) {
+    const std::string suffix = std::to_string(::getpid());
+    jack::JackSink converter(ZELTON_JACK_SINK_PROGRAM, "zelton-converter-" + suffix);
+    ASSERT_TRUE(converter.Start(0, 20s));
+    jack::JackSource keyboard(ZELTON_JACK_SOURCE_PROGRAM, "zelton-half-keyboard-" + suffix);
+    ASSERT_TRUE(keyboard.Start(20s));
+
+    const test::RecordedMessages boxes;
+    QTemporaryDir programDir;
+    QTemporaryDir dataDir;
+    TsnParam store;
+    midi::RtMidiService system({"", false, true});
+    TForm1 form(store, system, EditorPaths{programDir.path(), dataDir.path()});
+    TForm2 progress(form.LayoutFont(), &form);
+    TForm10 channel(form.LayoutFont(), &form);
+    form.AttachWindows(progress, channel);
+    form.show();
+    ASSERT_TRUE(Choose(form, "cmbOutput", converter.PortName()));
+    ASSERT_TRUE(Choose(form, "cmbInput", keyboard.PortName()));
+    ASSERT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text.toStdString();
+    auto* list = form.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+    ASSERT_EQ(list->currentIndex(), 0);
+
+    bool learnt = false;
+    for (int attempt = 0; attempt < 3 && !learnt; ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(ArmUnlessWaiting(form, "LearnPromptComboBox2", list->lineEdit()));
+        ASSERT_TRUE(keyboard.Send("B0", 10s).has_value());
+        const std::optional<std::uint32_t> frame = keyboard.Send("B1 07 40", 10s);
+        ASSERT_TRUE(frame.has_value());
+        learnt = QTest::qWaitFor([&] { return list->currentIndex() != 0; }, 5000);
+        if (!learnt) {
+            const auto xruns = keyboard.Xruns(10s);
+            ASSERT_TRUE(xruns.has_value());
+            ASSERT_TRUE(std::any_of(xruns->begin(), xruns->end(), [&](std::uint32_t x) {
+                return x + jack::kXrunSlackPeriods * keyboard.Period() >= *frame;
+            })) << "nothing learnt, without an xrun";
+            std::printf("EditorLearnsThroughJack: excused: B1 07 40 lost after an xrun, played "
+                        "again\n");
+        }
+    }
+    ASSERT_TRUE(learnt);
+    EXPECT_EQ(list->currentIndex(), 8) << list->currentText().toStdString();
+    EXPECT_EQ(list->currentText(), QStringLiteral("Volume (coarse)"));
+    EXPECT_EQ(store.GetByte(0, 2), 7);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text.toStdString();
+    form.close();
 }
 
 } // namespace

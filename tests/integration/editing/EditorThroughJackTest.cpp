@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -57,9 +58,12 @@ class HookedService final : public midi::MidiService {
 public:
     explicit HookedService(midi::MidiService& inner) : inner_(inner) {}
 
-    std::function<void()> beforeLongMessage; // run before long message number hookAt (from 1)
+    // Run on the service's thread right after long message number hookAt (from 1) was reported
+    // sent, before the port hears of it.
+    std::function<void()> afterConfirmed;
     int hookAt = 0;
-    int longMessages = 0;
+    int longMessages = 0;              // handed over
+    std::atomic<int> confirmedLong{0}; // reported sent
 
     std::uint32_t midiOutGetNumDevs() override { return inner_.midiOutGetNumDevs(); }
     midi::MMRESULT midiOutGetDevCaps(std::uint32_t id, midi::MIDIOUTCAPS* caps,
@@ -69,7 +73,10 @@ public:
     midi::MMRESULT midiOutOpen(midi::HMIDIOUT* handle, std::uint32_t id,
                                midi::MidiCallbackProc callback, std::uintptr_t instance,
                                std::uint32_t flags) override {
-        return inner_.midiOutOpen(handle, id, callback, instance, flags);
+        callback_ = callback;
+        instance_ = instance;
+        return inner_.midiOutOpen(handle, id, &HookedService::Reported,
+                                  reinterpret_cast<std::uintptr_t>(this), flags);
     }
     midi::MMRESULT midiOutShortMsg(midi::HMIDIOUT handle, std::uint32_t message) override {
         return inner_.midiOutShortMsg(handle, message);
@@ -80,14 +87,16 @@ public:
     }
     midi::MMRESULT midiOutLongMsg(midi::HMIDIOUT handle, midi::MIDIHDR* header,
                                   std::uint32_t size) override {
-        if (++longMessages == hookAt && beforeLongMessage) {
-            beforeLongMessage();
-        }
+        ++longMessages;
         return inner_.midiOutLongMsg(handle, header, size);
     }
     midi::MMRESULT midiOutUnprepareHeader(midi::HMIDIOUT handle, midi::MIDIHDR* header,
                                           std::uint32_t size) override {
         return inner_.midiOutUnprepareHeader(handle, header, size);
+    }
+    midi::MMRESULT midiOutPause(midi::HMIDIOUT handle, std::uint32_t pause,
+                                midi::MIDIPACE* pace) override {
+        return inner_.midiOutPause(handle, pause, pace);
     }
     midi::MMRESULT midiOutClose(midi::HMIDIOUT handle) override {
         return inner_.midiOutClose(handle);
@@ -120,6 +129,10 @@ public:
                                          std::uint32_t size) override {
         return inner_.midiInUnprepareHeader(handle, header, size);
     }
+    midi::MMRESULT midiInGetDropped(midi::HMIDIIN handle, midi::MIDIINDROPPED* dropped,
+                                    std::uint32_t size) override {
+        return inner_.midiInGetDropped(handle, dropped, size);
+    }
     midi::MMRESULT midiInClose(midi::HMIDIIN handle) override { return inner_.midiInClose(handle); }
     midi::MMRESULT midiInGetErrorText(midi::MMRESULT error, char* text,
                                       std::uint32_t size) override {
@@ -130,7 +143,20 @@ public:
     }
 
 private:
+    static void Reported(std::uintptr_t handle, std::uint32_t message, std::uintptr_t instance,
+                         std::uintptr_t param1, std::uintptr_t param2) {
+        auto* self = reinterpret_cast<HookedService*>(instance);
+        if (message == midi::MOM_DONE &&
+            reinterpret_cast<midi::MIDIHDR*>(param1)->dwResult == midi::MMSYSERR_NOERROR &&
+            ++self->confirmedLong == self->hookAt && self->afterConfirmed) {
+            self->afterConfirmed();
+        }
+        self->callback_(handle, message, self->instance_, param1, param2);
+    }
+
     midi::MidiService& inner_;
+    midi::MidiCallbackProc callback_ = nullptr;
+    std::uintptr_t instance_ = 0;
 };
 
 // The converter messages that arrived (the patch-bay set-up of the start-up left out).
@@ -155,7 +181,7 @@ void ExpectDelivered(const test::SinkReport& report, std::vector<test::Bytes> ex
     expected.resize(std::min(expected.size(), attempted));
     test::Delivery delivery = test::CheckDelivery(expected, report, period);
     if (lastUnconfirmed) {
-        ASSERT_FALSE(report.xrunFrames.empty()) << what << ": unconfirmed without any xrun";
+        ASSERT_TRUE(test::RanLate(report)) << what << ": unconfirmed while the server ran in time";
         const std::string last = "message " + std::to_string(attempted - 1) + " ";
         std::erase_if(delivery.faults, [&](const std::string& fault) {
             return fault.rfind(last, 0) == 0 && fault.find("is missing") != std::string::npos;
@@ -167,10 +193,18 @@ void ExpectDelivered(const test::SinkReport& report, std::vector<test::Bytes> ex
     delivery.PrintExcused(what);
 }
 
-// Chooses the output device shown as `name`, as the user does: the ports are re-opened.
+// Chooses the output device shown as `name`, as the user does: the ports are re-opened. The
+// list shows a device that just came once the service told of it (PipeWire tells of another
+// client's port a moment after it came).
 bool ChooseOutput(TForm1& form, const std::string& name) {
     auto* list = form.findChild<QComboBox*>(QStringLiteral("cmbOutput"));
-    const int index = list->findText(QString::fromStdString(name));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    int index = list->findText(QString::fromStdString(name));
+    while (index < 0 && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(5ms);
+        index = list->findText(QString::fromStdString(name));
+    }
     if (index < 0) {
         return false;
     }
@@ -192,8 +226,9 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
     QTemporaryDir programDir;
     QTemporaryDir dataDir;
     TsnParam store;
+    // Preset 0, shown at the start, on channel 1 (byte 0 is 0), the channel of every message.
     for (int i = 0; i < kPresetSize; ++i) {
-        store.SetByte(0, i, i + 1);
+        store.SetByte(0, i, i);
     }
     midi::RtMidiService system({"", false, true});
     HookedService service(system);
@@ -206,24 +241,27 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         ASSERT_TRUE(ChooseOutput(form, sink->PortName()));
         ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
 
-        // Message 6 of the bulk send goes to a server that has just ended.
+        // The server stops running cycles right after the fifth message of the bulk send went
+        // out, and then ends; the device got all 17 at once and paces them.
         service.longMessages = 0;
-        service.hookAt = 6;
-        service.beforeLongMessage = [&] { ASSERT_TRUE(server.Stop()); };
+        service.confirmedLong = 0;
+        service.hookAt = 5;
+        service.afterConfirmed = [&] { EXPECT_TRUE(server.Pause()); };
         form.findChild<TSpeedButton*>(QStringLiteral("SpeedButton1"))->click();
+        ASSERT_TRUE(server.Stop());
 
         // Each of the first five went into the graph before the server ended: they arrived in
         // order (one lost only with an xrun between its neighbours), the sixth or later never.
-        // On a loaded machine the watch may fail to confirm one of them first, while the server
+        // On a loaded machine the device may fail to confirm one of them first, while the server
         // reports xruns: the send then stops there, as it should, and the server is stopped here.
         ASSERT_EQ(boxes.shown.size(), 1u);
         const bool unconfirmed =
             boxes.shown[0].text.toStdString() == ServiceText(system, midi::MIDIERR_UNCONFIRMED);
+        EXPECT_EQ(service.longMessages, kPresetSize) << "handed over at once";
         if (unconfirmed) {
-            ASSERT_LT(service.longMessages, 6);
-            ASSERT_TRUE(server.Stop());
+            ASSERT_LT(service.confirmedLong.load(), 5);
         } else {
-            EXPECT_EQ(service.longMessages, 6) << "the send stops at the failing message";
+            EXPECT_EQ(service.confirmedLong.load(), 5) << "the send stops at the failing message";
             EXPECT_EQ(boxes.shown[0].text.toStdString(),
                       ServiceText(system, midi::MIDIERR_NODEVICE));
         }
@@ -231,14 +269,15 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
         EXPECT_FALSE(progress.isVisible());
         std::vector<test::Bytes> first;
         for (int i = 0; i < kPresetSize; ++i) {
-            first.push_back(test::ConverterParameter(35 + i, i + 1));
+            first.push_back(test::ConverterParameter(35 + i, i));
         }
-        ExpectDelivered(ConverterMessages(sink->Finish(5s)), first,
-                        static_cast<std::size_t>(unconfirmed ? service.longMessages : 5),
-                        unconfirmed, sink->Period(), "before the server ended");
+        const auto confirmed = static_cast<std::size_t>(service.confirmedLong);
+        ExpectDelivered(ConverterMessages(sink->Collect(confirmed, 5s, 8)), first,
+                        confirmed + (unconfirmed ? 1 : 0), unconfirmed, sink->Period(),
+                        "before the server ended");
 
         // The window stays usable: a preset recall with real-time off shows it and sends nothing.
-        service.beforeLongMessage = nullptr;
+        service.afterConfirmed = nullptr;
         form.findChild<TSpeedButton*>(QStringLiteral("spdPar2"))->click();
         EXPECT_EQ(form.CurrentPreset(), 1);
         EXPECT_EQ(boxes.shown.size(), 1u);
@@ -252,7 +291,7 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
             store.SetByte(1, i, 2 * i);
         }
         ASSERT_TRUE(ChooseOutput(form, sink->PortName()));
-        service.longMessages = 0;
+        service.confirmedLong = 0;
         form.findChild<TSpeedButton*>(QStringLiteral("SpeedButton1"))->click();
         const bool stopped = boxes.shown.size() > 1;
         if (stopped) {
@@ -265,8 +304,8 @@ TEST(EditorThroughJack, ServerGoneInTheMiddleOfABulkSendThenBack) {
             expected.push_back(test::ConverterParameter(35 + i, 2 * i));
         }
         ExpectDelivered(ConverterMessages(sink->Finish(stopped ? 2s : 10s)), expected,
-                        static_cast<std::size_t>(service.longMessages), stopped, sink->Period(),
-                        "after the server came back");
+                        static_cast<std::size_t>(service.confirmedLong + (stopped ? 1 : 0)),
+                        stopped, sink->Period(), "after the server came back");
         form.close();
     }
     EXPECT_TRUE(server.Stop());
@@ -342,7 +381,7 @@ protected:
     void SendAndExpectAt(Editor& editor, std::unique_ptr<test::JackSink>& sink,
                          const std::string& what) {
         const std::size_t boxes = boxes_.shown.size();
-        service_.longMessages = 0;
+        service_.confirmedLong = 0;
         editor.SendPreset();
         const bool stopped = boxes_.shown.size() > boxes;
         if (stopped) {
@@ -350,9 +389,10 @@ protected:
             ASSERT_EQ(boxes_.shown.back().text.toStdString(),
                       ServiceText(system_, midi::MIDIERR_UNCONFIRMED));
         }
-        ExpectDelivered(ConverterMessages(sink->Finish(stopped ? 2s : 10s)), Preset(),
-                        static_cast<std::size_t>(service_.longMessages), stopped, sink->Period(),
-                        what);
+        // Confirmed means in place for the readers of its cycle, which may run a moment later.
+        const auto confirmed = static_cast<std::size_t>(service_.confirmedLong);
+        ExpectDelivered(ConverterMessages(sink->Collect(confirmed, stopped ? 2s : 10s, 8)),
+                        Preset(), confirmed + (stopped ? 1 : 0), stopped, sink->Period(), what);
     }
 
     // No box but for a message the server ran too late to confirm (the patch-bay set-up may be

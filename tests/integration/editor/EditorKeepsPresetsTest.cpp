@@ -4,6 +4,7 @@
 // with a timeout.
 
 #include "JackTestSupport.h"
+#include "Ocr.h"
 #include "XvfbServer.h"
 #include "editor/storage/SettingsStore.h"
 
@@ -11,13 +12,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSettings>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace zelton::editor {
@@ -44,6 +48,18 @@ QByteArray KnownPresets() {
     }
     bytes[kDividerByte] = 24;
     return bytes;
+}
+
+// Whether the picture (kept among the screenshots) reads `words`, as a person reads it: at any
+// magnification, blanks aside.
+bool Reads(const QString& picture, const QString& words) {
+    const QString file = QStringLiteral(ZELTON_SHOT_DIRECTORY "/") + picture;
+    for (const QString& text : test::ReadTexts(QImage(file), test::TextLayout::Sparse)) {
+        if (text.contains(test::NormalisedText(words))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QByteArray Contents(const QString& path) {
@@ -123,27 +139,50 @@ protected:
     // takes no click and no close. That box (read by OCR) is answered and the run excused, and
     // printed; any other box fails the test. False when the editor shows no box.
     bool AnswerUnconfirmedBox(QProcess& editor) {
-        const test::ProgramResult found =
-            Tool({QStringLiteral("find"), kBoxTitle, QStringLiteral("500"),
-                  QString::number(editor.processId())});
-        if (found.status != 0) {
+        const std::optional<QString> text = AnswerAnyBox(editor, 500, "unexpected-box.png");
+        if (!text) {
             return false;
         }
-        const QString box = QString::fromStdString(found.out).trimmed();
-        const QString picture = QStringLiteral(ZELTON_SHOT_DIRECTORY "/unexpected-box.png");
-        if (Tool({QStringLiteral("shot"), box, picture}).status != 0) {
-            ADD_FAILURE() << "a box of the editor could not be read";
-            return false;
-        }
-        const test::ProgramResult read =
-            test::RunProgram("tesseract", {picture.toStdString(), "stdout"}, kTimeout);
-        if (!QString::fromStdString(read.out).simplified().contains(
-                QStringLiteral("could not confirm"))) {
-            ADD_FAILURE() << "the editor shows a box: " << read.out;
+        if (!text->contains(QStringLiteral("could not confirm"))) {
+            ADD_FAILURE() << "the editor shows a box: " << text->toStdString();
             return false;
         }
         std::printf("excused: the editor could not confirm a message on the loaded server\n");
-        return Tool({QStringLiteral("close"), box}).status == 0;
+        return true;
+    }
+    // The text of the box the editor shows within `ms` (read by OCR from its picture, kept as
+    // `picture` among the screenshots, blanks and lines made single blanks), the box then
+    // answered as its close button does; nothing when none shows. The box of a loaded server
+    // that could not confirm a message (see AnswerUnconfirmedBox) is answered, excused and
+    // passed over.
+    std::optional<QString> AnswerBox(QProcess& editor, int ms, const char* picture) {
+        for (;;) {
+            std::optional<QString> text = AnswerAnyBox(editor, ms, picture);
+            if (!text || !text->contains(QStringLiteral("could not confirm"))) {
+                return text;
+            }
+            std::printf("excused: the editor could not confirm a message on the loaded "
+                        "server\n");
+        }
+    }
+    std::optional<QString> AnswerAnyBox(QProcess& editor, int ms, const char* picture) {
+        const test::ProgramResult found =
+            Tool({QStringLiteral("find"), kBoxTitle, QString::number(ms),
+                  QString::number(editor.processId())});
+        if (found.status != 0) {
+            return std::nullopt;
+        }
+        const QString box = QString::fromStdString(found.out).trimmed();
+        const QString file =
+            QStringLiteral(ZELTON_SHOT_DIRECTORY "/") + QString::fromLatin1(picture);
+        if (Tool({QStringLiteral("shot"), box, file}).status != 0) {
+            ADD_FAILURE() << "a box of the editor could not be read";
+            return QString();
+        }
+        const test::ProgramResult read =
+            test::RunProgram("tesseract", {file.toStdString(), "stdout"}, kTimeout);
+        EXPECT_EQ(Tool({QStringLiteral("close"), box}).status, 0);
+        return QString::fromStdString(read.out).simplified();
     }
     void ClickDivider(const QString& window) {
         const test::ProgramResult clicked = test::RunProgram(
@@ -203,7 +242,7 @@ TEST_F(EditorKeepsPresetsTest, PoliteSignalsRunTheSameCloseAsTheCloseBox) {
 }
 
 // A signal that comes while a message box of the start is up (here the remembered output device
-// is gone) ends the box, and the close runs as soon as the window is there.
+// has no entry, so none is chosen) ends the box, and the close runs as soon as the window is there.
 TEST_F(EditorKeepsPresetsTest, APoliteSignalDuringAMessageBoxOfTheStartStillRunsTheClose) {
     QDir().mkpath(QFileInfo(install_.SettingsFile()).absolutePath());
     QFile settings(install_.SettingsFile());
@@ -211,7 +250,8 @@ TEST_F(EditorKeepsPresetsTest, APoliteSignalDuringAMessageBoxOfTheStartStillRuns
     settings.write("[General]\nPX=71\nPY=108\nRTparam=0\nktz2merge=0\nktz2start=1\nktz2Input=2\n"
                    "midiIN=0\nmidiOUT=5\nFimrware=0\n");
     settings.close();
-    const QString box = StartEditor(first_, kBoxTitle);
+    // No entry 5 in the output list: the start says that no output device is chosen.
+    const QString box = StartEditor(first_, QStringLiteral("No MIDI !!!"));
     ASSERT_FALSE(box.isEmpty()) << "no message box at the start";
 
     ASSERT_EQ(::kill(static_cast<pid_t>(first_.processId()), SIGTERM), 0);
@@ -284,6 +324,73 @@ TEST_F(EditorKeepsPresetsTest, ASecondEditorOnTheSamePresetsSaysSoAndEndsWithout
     EXPECT_LE(report.arrivals.size(), 4U) << "the second editor sent to the device";
 }
 
+// A preset file that exists and cannot be read (here its reads fail as on a bad disk) is told at
+// the start and never written: the edits go to the per-user copy, which nobody had.
+TEST_F(EditorKeepsPresetsTest, APresetFileThatCannotBeReadIsToldAndNeverWrittenOver) {
+    ASSERT_EQ(::symlink("/proc/self/mem", QFile::encodeName(install_.PresetFile()).constData()), 0);
+    const QString window = StartEditor(first_);
+    ASSERT_FALSE(window.isEmpty());
+    const std::optional<QString> box = AnswerBox(first_, kFindMs, "unreadable-presets-box.png");
+    ASSERT_TRUE(box.has_value()) << "nothing said of the file that could not be read";
+    for (const QString& words :
+         {QStringLiteral("cannot be read"), QStringLiteral("Input/output error"),
+          QStringLiteral("Your edits are saved in")}) {
+        EXPECT_TRUE(Reads(QStringLiteral("unreadable-presets-box.png"), words))
+            << words.toStdString() << " in " << box->toStdString();
+    }
+    ClickDivider(window);
+    CloseWindow(first_, window);
+    ExpectEndedNormally(first_, 0);
+    EXPECT_EQ(QFileInfo(install_.PresetFile()).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+    const QByteArray saved = Contents(install_.UserPresetFile());
+    ASSERT_EQ(saved.size(), 68);
+    EXPECT_EQ(saved[kDividerByte], 23) << "the edit of the editor's own presets";
+}
+
+// The preset file turns into something that cannot take a write while the editor runs: the
+// autosave says so once, and the close says why the presets are not saved and offers a way not
+// to lose them; a polite signal then ends the box and the program.
+TEST_F(EditorKeepsPresetsTest, PresetsThatCannotBeWrittenAreToldByTheAutosaveAndTheClose) {
+    WritePresets(install_.PresetFile(), KnownPresets());
+    const QString window = StartEditor(first_);
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(QFile::remove(install_.PresetFile()));
+    ASSERT_TRUE(QDir().mkpath(install_.PresetFile()));
+    ClickDivider(window);
+    const std::optional<QString> autosave = AnswerBox(first_, kFindMs, "autosave-failed-box.png");
+    ASSERT_TRUE(autosave.has_value()) << "the failed autosave went untold";
+    for (const QString& words : {QStringLiteral("could not be saved"),
+                                 QStringLiteral("it is a folder"), QStringLiteral("tries again")}) {
+        EXPECT_TRUE(Reads(QStringLiteral("autosave-failed-box.png"), words))
+            << words.toStdString() << " in " << autosave->toStdString();
+    }
+
+    ASSERT_EQ(Tool({QStringLiteral("close"), window}).status, 0);
+    const test::ProgramResult found =
+        Tool({QStringLiteral("find"), kBoxTitle, QString::number(kFindMs),
+              QString::number(first_.processId())});
+    ASSERT_EQ(found.status, 0) << "the close said nothing";
+    const QString box = QString::fromStdString(found.out).trimmed();
+    const QString picture = QStringLiteral(ZELTON_SHOT_DIRECTORY "/presets-not-saved-box.png");
+    ASSERT_EQ(Tool({QStringLiteral("shot"), box, picture}).status, 0);
+    const test::ProgramResult read =
+        test::RunProgram("tesseract", {picture.toStdString(), "stdout"}, kTimeout);
+    for (const QString& words :
+         {QStringLiteral("could not be saved"), QStringLiteral("it is a folder"),
+          QStringLiteral("save it as a parameter file"), QStringLiteral("Save Preset..."),
+          QStringLiteral("Close Anyway")}) {
+        EXPECT_TRUE(Reads(QStringLiteral("presets-not-saved-box.png"), words))
+            << words.toStdString() << " in " << read.out;
+    }
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(first_.processId()), SIGTERM), 0);
+    ASSERT_TRUE(first_.waitForFinished(20000)) << "the editor did not end after the signal";
+    ExpectEndedNormally(first_, 0);
+    EXPECT_TRUE(QFileInfo(install_.PresetFile()).isDir());
+    EXPECT_FALSE(QFileInfo::exists(install_.UserPresetFile())) << "written to another file";
+    EXPECT_TRUE(Settings().Complete());
+}
+
 struct SpecialFile {
     const char* name;
     std::function<QString(const test::EditorInstall&)> path;
@@ -293,12 +400,24 @@ class SpecialFileTest : public EditorKeepsPresetsTest,
                         public ::testing::WithParamInterface<SpecialFile> {};
 
 // A FIFO where the settings or the presets are kept neither hangs the start nor is replaced at
-// the close; the presets then go to the per-user copy.
+// the close; the presets then go to the per-user copy, and a FIFO in the place of the presets
+// is told at the start, as any preset file that cannot be read.
 TEST_P(SpecialFileTest, NeitherHangsTheStartNorIsReplaced) {
     const QString fifo = GetParam().path(install_);
     MakeFifo(fifo);
     const QString window = StartEditor(first_);
     ASSERT_FALSE(window.isEmpty()) << "the start hung";
+    if (fifo == install_.PresetFile()) {
+        // A preset file that cannot be read is told at the start.
+        const std::optional<QString> box = AnswerBox(first_, kFindMs, "fifo-preset-file-box.png");
+        ASSERT_TRUE(box.has_value()) << "the FIFO in the place of the presets went untold";
+        EXPECT_TRUE(
+            Reads(QStringLiteral("fifo-preset-file-box.png"), QStringLiteral("cannot be read")))
+            << box->toStdString();
+        EXPECT_TRUE(
+            Reads(QStringLiteral("fifo-preset-file-box.png"), QStringLiteral("not a regular file")))
+            << box->toStdString();
+    }
     ClickDivider(window);
     CloseWindow(first_, window);
     ExpectEndedNormally(first_, 0);

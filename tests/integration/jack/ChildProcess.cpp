@@ -29,7 +29,9 @@ void CloseFd(int& fd) {
 ChildProcess::~ChildProcess() {
     if (Running()) {
         CloseInput();
-        if (!Wait(std::chrono::seconds(2))) {
+        // Wait() also answers nothing for a child that ended by a signal, which has been reaped:
+        // its number is -1 then, and a signal to -1 goes to every process of the machine.
+        if (!Wait(std::chrono::seconds(2)) && Running()) {
             ::kill(pid_, SIGTERM);
             if (!Wait(std::chrono::seconds(3))) {
                 Kill();

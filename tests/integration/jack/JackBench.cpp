@@ -25,6 +25,9 @@ std::string JackBench::AddOutput() {
         return {};
     }
     const std::string name = sink->PortName();
+    if (!AwaitListing(*service_, name, true)) {
+        ADD_FAILURE() << "the service does not list " << name;
+    }
     sinks_.emplace(name, std::move(sink));
     return name;
 }
@@ -36,6 +39,9 @@ std::string JackBench::AddInput() {
         return {};
     }
     const std::string name = source->PortName();
+    if (!AwaitListing(*service_, name, false)) {
+        ADD_FAILURE() << "the service does not list " << name;
+    }
     sources_.emplace(name, Played{std::move(source), {}});
     return name;
 }
@@ -66,7 +72,7 @@ bool JackBench::ExcusedSendFailure(const std::string& name, midi::MMRESULT resul
     // Unconfirmed is the environment's only while the server reported running late.
     const SinkReport report = found->second->Collect(0, 2s);
     sinks_.erase(found);
-    if (report.xrunFrames.empty()) {
+    if (!RanLate(report)) {
         return false;
     }
     std::printf("%s: excused: a send to %s was unconfirmed; the server reported %zu xruns\n",
@@ -81,11 +87,20 @@ bool JackBench::Play(const std::string& name, const Bytes& message) {
     if (found == sources_.end()) {
         return false;
     }
-    const auto frame = found->second.source->Send(Hex(message), 10s);
-    if (frame) {
+    // A long System Exclusive message goes in chunks, one an event, as JACK's MIDI drivers hand
+    // it over.
+    constexpr std::size_t kChunk = 256;
+    for (std::size_t at = 0; at < message.size(); at += kChunk) {
+        const auto end =
+            message.begin() + static_cast<std::ptrdiff_t>(std::min(at + kChunk, message.size()));
+        const auto frame = found->second.source->Send(
+            Hex(Bytes(message.begin() + static_cast<std::ptrdiff_t>(at), end)), 10s);
+        if (!frame) {
+            return false;
+        }
         found->second.sentFrames.push_back(*frame);
     }
-    return frame.has_value();
+    return true;
 }
 
 bool JackBench::ExcusedInputLoss(const std::string& name, std::size_t lost) {

@@ -1,7 +1,11 @@
 #include "JackTestSupport.h"
 
+#include "midi/MidiService.h"
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -60,10 +64,14 @@ std::string Hex(const Bytes& bytes) {
 JackSink::JackSink(std::string program, std::string client)
     : program_(std::move(program)), client_(std::move(client)) {}
 
-bool JackSink::Start(int count, std::chrono::milliseconds timeout) {
+bool JackSink::Start(int count, std::chrono::milliseconds timeout,
+                     const std::vector<std::string>& extra) {
     count_ = count;
-    if (!process_.Start(program_, {"--client", client_, "--count", std::to_string(count),
-                                   "--timeout-ms", std::to_string(timeout.count() + 30000)})) {
+    std::vector<std::string> arguments = {"--client",     client_,
+                                          "--count",      std::to_string(count),
+                                          "--timeout-ms", std::to_string(timeout.count() + 30000)};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    if (!process_.Start(program_, arguments)) {
         return false;
     }
     const auto line = process_.ReadLine(timeout);
@@ -80,11 +88,47 @@ SinkReport JackSink::Finish(std::chrono::milliseconds timeout) {
     return Collect(static_cast<std::size_t>(count_), timeout);
 }
 
-SinkReport JackSink::Collect(std::size_t events, std::chrono::milliseconds timeout) {
+bool JackSink::AwaitEvents(std::size_t events, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (eventsRead_ < events) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const auto line = left.count() > 0 ? process_.ReadLine(left) : std::nullopt;
+        if (!line) {
+            return false;
+        }
+        eventsRead_ += line->rfind("event ", 0) == 0 ? 1 : 0;
+        read_ += *line + "\n";
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> JackSink::LastEventFrame() const {
+    const std::size_t at = read_.rfind("event ");
+    if (at == std::string::npos || (at > 0 && read_[at - 1] != '\n')) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(std::stoul(read_.substr(at + 6)));
+}
+
+SinkReport JackSink::Collect(std::size_t events, std::chrono::milliseconds timeout,
+                             std::size_t size) {
     SinkReport report;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::string lines;
+    std::string lines = std::move(read_);
+    // "event FRAME" and one word a byte.
+    const auto counts = [size](const std::string& line) {
+        if (line.rfind("event ", 0) != 0) {
+            return false;
+        }
+        return size == 0 ||
+               static_cast<std::size_t>(std::count(line.begin(), line.end(), ' ')) == size + 1;
+    };
     std::size_t seen = 0;
+    std::istringstream earlier(lines);
+    for (std::string line; std::getline(earlier, line);) {
+        seen += counts(line) ? 1 : 0;
+    }
     while (seen < events) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -92,7 +136,7 @@ SinkReport JackSink::Collect(std::size_t events, std::chrono::milliseconds timeo
         if (!line) {
             break;
         }
-        seen += line->rfind("event ", 0) == 0 ? 1 : 0;
+        seen += counts(*line) ? 1 : 0;
         lines += *line + "\n";
     }
     process_.CloseInput();
@@ -223,6 +267,25 @@ void Delivery::PrintExcused(const std::string& what) const {
     std::fflush(stdout);
 }
 
+bool OnPipeWire() {
+    const char* kind = std::getenv("ZELTON_JACK_SERVER");
+    return kind != nullptr && std::string(kind) == "pipewire";
+}
+
+bool LeftOutBetween(const SinkReport& report, std::uint32_t from, std::uint32_t to,
+                    unsigned period) {
+    for (const std::uint32_t skip : report.skipFrames) {
+        if (Since(skip, from) >= -static_cast<std::int64_t>(period) && Since(skip, to) <= 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RanLate(const SinkReport& report) {
+    return !report.xrunFrames.empty() || (OnPipeWire() && !report.skipFrames.empty());
+}
+
 bool XrunBetween(const std::vector<std::uint32_t>& xrunFrames, std::uint32_t from, std::uint32_t to,
                  std::uint32_t slack) {
     for (const std::uint32_t xrun : xrunFrames) {
@@ -316,6 +379,10 @@ Delivery CheckDelivery(const std::vector<Bytes>& expected, const std::vector<Byt
                 (skipped ? " and ran the cycle at frame " + std::to_string(*skipped) +
                                " without the receiver"
                          : std::string()));
+        } else if (skipped && OnPipeWire()) {
+            delivery.excused.push_back(message + " lost; PipeWire ran the cycle at frame " +
+                                       std::to_string(*skipped) +
+                                       " without the receiver, between its neighbours");
         } else {
             delivery.faults.push_back(
                 message + " is missing, and the server " +
@@ -338,10 +405,79 @@ Delivery CheckDelivery(const std::vector<Bytes>& expected, const SinkReport& rep
                          kXrunSlackPeriods * period, &report.skipFrames, period);
 }
 
+namespace {
+
+std::string Beside(const std::string& script, const std::string& name) {
+    const std::size_t slash = script.rfind('/');
+    return (slash == std::string::npos ? std::string() : script.substr(0, slash + 1)) + name;
+}
+
+// Exports the lines "export NAME=VALUE ..." and "unset NAME ..." of pipewire-start.sh's env file
+// into this process (the values are written without quotes there: plain paths and addresses).
+bool ApplyEnvironmentFile(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) {
+        return false;
+    }
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string verb;
+        words >> verb;
+        for (std::string word; words >> word;) {
+            if (verb == "unset") {
+                ::unsetenv(word.c_str());
+            } else if (const std::size_t equals = word.find('='); equals != std::string::npos) {
+                ::setenv(word.substr(0, equals).c_str(), word.substr(equals + 1).c_str(), 1);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool AwaitListing(midi::MidiService& service, const std::string& name, bool output, bool listed) {
+    const auto lists = [&] {
+        const std::uint32_t count =
+            output ? service.midiOutGetNumDevs() : service.midiInGetNumDevs();
+        for (std::uint32_t id = 0; id < count; ++id) {
+            std::string found;
+            if (output) {
+                midi::MIDIOUTCAPS caps;
+                if (service.midiOutGetDevCaps(id, &caps, sizeof caps) == midi::MMSYSERR_NOERROR) {
+                    found = caps.szPname.data();
+                }
+            } else {
+                midi::MIDIINCAPS caps;
+                if (service.midiInGetDevCaps(id, &caps, sizeof caps) == midi::MMSYSERR_NOERROR) {
+                    found = caps.szPname.data();
+                }
+            }
+            if (found == name) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (lists() != listed) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 OwnJackServer::OwnJackServer(std::string startScript, std::string stopScript, std::string stateDir,
                              unsigned rate, unsigned period)
     : startScript_(std::move(startScript)), stopScript_(std::move(stopScript)),
-      stateDir_(std::move(stateDir)), rate_(rate), period_(period) {}
+      stateDir_(std::move(stateDir)), rate_(rate), period_(period), pipeWire_(OnPipeWire()) {
+    if (pipeWire_) {
+        startScript_ = Beside(startScript_, "pipewire-start.sh");
+        stopScript_ = Beside(stopScript_, "pipewire-stop.sh");
+    }
+}
 
 OwnJackServer::~OwnJackServer() {
     (void)Resume();
@@ -349,19 +485,35 @@ OwnJackServer::~OwnJackServer() {
 }
 
 bool OwnJackServer::Start() {
-    std::vector<std::string> arguments = {stateDir_, std::to_string(rate_),
-                                          std::to_string(period_)};
-    if (!name_.empty()) {
-        arguments.push_back(name_);
+    std::vector<std::string> arguments = {stateDir_};
+    if (pipeWire_) {
+        if (const char* quantum = std::getenv("ZELTON_PIPEWIRE_QUANTUM")) {
+            arguments.emplace_back(quantum);
+        }
+    } else {
+        arguments.push_back(std::to_string(rate_));
+        arguments.push_back(std::to_string(period_));
+        if (!name_.empty()) {
+            arguments.push_back(name_);
+        }
     }
     const ProgramResult started = RunProgram(startScript_, arguments, std::chrono::seconds(60));
     if (started.status != 0) {
         std::fprintf(stderr, "%s", started.err.c_str());
         return false;
     }
+    if (pipeWire_) {
+        name_ = "pipewire";
+        return ApplyEnvironmentFile(stateDir_ + "/env");
+    }
     std::ifstream file(stateDir_ + "/server-name");
     std::getline(file, name_);
-    return !name_.empty();
+    if (name_.empty()) {
+        return false;
+    }
+    ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    return true;
 }
 
 bool OwnJackServer::Stop() {
@@ -369,7 +521,7 @@ bool OwnJackServer::Stop() {
 }
 
 int OwnJackServer::Pid() const {
-    std::ifstream file(stateDir_ + "/jackd.pid");
+    std::ifstream file(stateDir_ + (pipeWire_ ? "/pipewire.pid" : "/jackd.pid"));
     int pid = 0;
     file >> pid;
     return pid;
@@ -385,7 +537,7 @@ bool OwnJackServer::Kill() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         if (::kill(pid, 0) != 0) {
-            std::remove((stateDir_ + "/jackd.pid").c_str());
+            std::remove((stateDir_ + (pipeWire_ ? "/pipewire.pid" : "/jackd.pid")).c_str());
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -7,7 +7,9 @@
 // at most one message per xrun; every excused message is printed in the test's output. Where the
 // receiver can tell (the sink), the server must also have run a cycle without it between the
 // neighbours: on a busy machine the dummy server reports an xrun every few milliseconds, often
-// for a cycle that merely started late, so an xrun alone would excuse almost any loss.
+// for a cycle that merely started late, so an xrun alone would excuse almost any loss. PipeWire
+// tells a client that was left out of a cycle of no xrun: there the cycle the receiver itself saw
+// it was left out of excuses the loss alone.
 
 #include "ChildProcess.h"
 
@@ -16,6 +18,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace zelton::midi {
+class MidiService;
+}
 
 namespace zelton::test {
 
@@ -48,16 +54,24 @@ public:
     JackSink(const JackSink&) = delete;
     JackSink& operator=(const JackSink&) = delete;
 
-    // Records until `count` events arrived (0: no limit) or Finish() gives up waiting.
-    [[nodiscard]] bool Start(int count, std::chrono::milliseconds timeout);
+    // Records until `count` events arrived (0: no limit) or Finish() gives up waiting. `extra`
+    // options go to the program as they stand.
+    [[nodiscard]] bool Start(int count, std::chrono::milliseconds timeout,
+                             const std::vector<std::string>& extra = {});
     [[nodiscard]] const std::string& PortName() const { return portName_; }
     [[nodiscard]] unsigned Rate() const { return rate_; }
     [[nodiscard]] unsigned Period() const { return period_; }
     // Waits up to `timeout` for the sink to end by itself (at once for a sink without a count),
     // then makes it end (closing its input) and collects what it recorded.
     [[nodiscard]] SinkReport Finish(std::chrono::milliseconds timeout);
-    // Waits up to `timeout` for `events` arrivals, then makes the sink end and collects all.
-    [[nodiscard]] SinkReport Collect(std::size_t events, std::chrono::milliseconds timeout);
+    // Waits up to `timeout` for `events` arrivals (of `size` bytes each, where not 0), then makes
+    // the sink end and collects all.
+    [[nodiscard]] SinkReport Collect(std::size_t events, std::chrono::milliseconds timeout,
+                                     std::size_t size = 0);
+    // Waits up to `timeout` until `events` arrivals in all were printed; the sink goes on.
+    [[nodiscard]] bool AwaitEvents(std::size_t events, std::chrono::milliseconds timeout);
+    // The frame of the last arrival AwaitEvents read.
+    [[nodiscard]] std::optional<std::uint32_t> LastEventFrame() const;
 
 private:
     std::string program_;
@@ -67,6 +81,8 @@ private:
     std::string portName_;
     unsigned rate_ = 0;
     unsigned period_ = 0;
+    std::string read_; // what AwaitEvents read, for Collect
+    std::size_t eventsRead_ = 0;
 };
 
 // zelton-jack-source as a child process: plays MIDI messages on a JACK output port.
@@ -100,6 +116,12 @@ private:
 // their fixed names; it comes back under the same name. Its state lives in `stateDir` (in the
 // build tree), so that a run that died leaves a server that the next run's start stops first.
 // The test may also kill it (as a crash does) or stop and continue it (SIGSTOP, SIGCONT).
+//
+// Where the environment says ZELTON_JACK_SERVER=pipewire (the test runs through pw-jack, on
+// PipeWire's libjack) it is a PipeWire of the test's own instead, with wireplumber and a session
+// bus, run by pipewire-start.sh and pipewire-stop.sh beside the given scripts, at PipeWire's own
+// quantum unless ZELTON_PIPEWIRE_QUANTUM says one; the process it signals is pipewire, which
+// runs the graph.
 class OwnJackServer {
 public:
     OwnJackServer(std::string startScript, std::string stopScript, std::string stateDir,
@@ -109,6 +131,8 @@ public:
     OwnJackServer& operator=(const OwnJackServer&) = delete;
 
     [[nodiscard]] const std::string& Name() const { return name_; }
+    // Starts the server and points this process's JACK clients, and the programs it starts from
+    // then on, at it.
     [[nodiscard]] bool Start();
     // Returns once the server process has ended.
     [[nodiscard]] bool Stop();
@@ -117,17 +141,38 @@ public:
     [[nodiscard]] bool Kill();
     [[nodiscard]] bool Pause();  // SIGSTOP
     [[nodiscard]] bool Resume(); // SIGCONT
-
-private:
+    // The process that runs the graph (0 when none).
     [[nodiscard]] int Pid() const;
 
+private:
     std::string startScript_;
     std::string stopScript_;
     std::string stateDir_;
     unsigned rate_;
     unsigned period_;
+    bool pipeWire_ = false;
     std::string name_;
 };
+
+// The tests run on PipeWire's libjack (through pw-jack, ZELTON_JACK_SERVER=pipewire).
+[[nodiscard]] bool OnPipeWire();
+
+// A cycle the sink was left out of lies between the two frames (within a period before `from`),
+// which on PipeWire excuses what an xrun excuses on JACK2.
+[[nodiscard]] bool LeftOutBetween(const SinkReport& report, std::uint32_t from, std::uint32_t to,
+                                  unsigned period);
+
+// The server ran late while the sink ran: it reported an xrun, or (PipeWire, which tells only the
+// late client itself of its xrun) left the sink out of a cycle. Only then is a message our side
+// could not confirm the environment's doing.
+[[nodiscard]] bool RanLate(const SinkReport& report);
+
+// Waits (5 s at most) until `service` lists the output (or input) device `name`, or, with
+// `listed` false, no longer lists it. A JACK client hears of another client's ports at once on
+// JACK2 but only a moment after they came or went on PipeWire, whose registry tells each client
+// of them in turn; jack.h promises neither.
+[[nodiscard]] bool AwaitListing(midi::MidiService& service, const std::string& name, bool output,
+                                bool listed = true);
 
 // The converter's parameter message on MIDI channel 1, written out here and not taken from the
 // program: F0 70 7D 00, the parameter, the value's high and low nibble, F7.

@@ -62,6 +62,7 @@ std::vector<Bytes> StoredMessages(const TMidiInput& input) {
 TEST_F(PortsThroughJack, InputStoresWhatAJackClientPlays) {
     jack::JackSource source(ZELTON_JACK_SOURCE_PROGRAM, ClientName("source"));
     ASSERT_TRUE(source.Start(20s));
+    ASSERT_TRUE(jack::AwaitListing(service_, source.PortName(), false));
     TMidiInput input(service_);
     input.SetProductName(source.PortName());
     input.SetSysexBufferCount(3);
@@ -115,6 +116,7 @@ TEST_F(PortsThroughJack, InputStoresWhatAJackClientPlays) {
 TEST_F(PortsThroughJack, OwnPortsAreNoDevicesAndTheMapperOpensTheFirstOutput) {
     jack::JackSource source(ZELTON_JACK_SOURCE_PROGRAM, ClientName("source"));
     ASSERT_TRUE(source.Start(20s));
+    ASSERT_TRUE(jack::AwaitListing(service_, source.PortName(), false));
     // Our own input port now exists in the JACK graph; it must not be offered as an output.
     TMidiInput input(service_);
     input.SetProductName(source.PortName());
@@ -124,6 +126,7 @@ TEST_F(PortsThroughJack, OwnPortsAreNoDevicesAndTheMapperOpensTheFirstOutput) {
 
     jack::JackSink sink(ZELTON_JACK_SINK_PROGRAM, ClientName("sink"));
     ASSERT_TRUE(sink.Start(2, 20s));
+    ASSERT_TRUE(jack::AwaitListing(service_, sink.PortName(), true));
     TMidiOutput output(service_);
     const std::uint32_t count = service_.midiOutGetNumDevs();
     std::vector<std::string> names;
@@ -151,7 +154,7 @@ TEST_F(PortsThroughJack, OwnPortsAreNoDevicesAndTheMapperOpensTheFirstOutput) {
     if (!failed.empty()) {
         // Only a message the service could not confirm while the server ran late is excused.
         ASSERT_EQ(failed, output.ErrorText(MIDIERR_UNCONFIRMED));
-        ASSERT_FALSE(report.xrunFrames.empty()) << "unconfirmed without any xrun";
+        ASSERT_TRUE(jack::RanLate(report)) << "unconfirmed while the server ran in time";
         std::printf("OwnPortsAreNoDevicesAndTheMapperOpensTheFirstOutput: excused: a send was "
                     "unconfirmed with %zu xruns\n",
                     report.xrunFrames.size());
@@ -171,6 +174,7 @@ TEST_F(PortsThroughJack, ADeviceThatWentAwayCannotBeOpened) {
         jack::JackSink sink(ZELTON_JACK_SINK_PROGRAM, ClientName("gone"));
         ASSERT_TRUE(sink.Start(0, 20s));
         name = sink.PortName();
+        ASSERT_TRUE(jack::AwaitListing(service_, name, true));
         TMidiOutput output(service_);
         output.SetProductName(name);
         static_cast<void>(sink.Finish(10s));
@@ -179,6 +183,7 @@ TEST_F(PortsThroughJack, ADeviceThatWentAwayCannotBeOpened) {
         EXPECT_EQ(output.LastResult(), MIDIERR_NODEVICE);
     }
     TMidiOutput output(service_);
+    EXPECT_TRUE(jack::AwaitListing(service_, name, true, false));
     try {
         output.SetProductName(name);
         ADD_FAILURE() << "a port that went away is still listed";

@@ -1,5 +1,6 @@
-// zelton-preset send through a real JACK server: the converter, played by zelton-jack-sink, must
-// receive exactly the 17 messages of the preset, in order, paced at least 5 ms apart.
+// zelton-preset send through a real JACK server (JACK2, or PipeWire through pw-jack): the
+// converter, played by zelton-jack-sink, must receive exactly the 17 messages of the preset, in
+// order, paced at least 5 ms apart and no further than the pause or a period needs.
 
 #include "ConverterPreset.h"
 #include "JackTestSupport.h"
@@ -41,8 +42,10 @@ struct Figures {
     double shortestGapMs = 0;
 };
 
-// What the converter must have seen, by the rule of JackTestSupport.h: a short gap, like a lost
-// message, is excused only by an xrun the server reported between the two arrivals.
+// What the converter must have seen, by the rule of JackTestSupport.h, on the JACK frame timeline
+// where the sink places each arrival: no gap under the pause, and the whole send no longer than a
+// pause or a period (whichever is longer) per gap and one period more. A short gap, like a lost
+// message, and a long send are excused only by an xrun the server reported in between.
 test::Delivery Check(const test::SinkReport& report, unsigned rate, unsigned period,
                      Figures& figures) {
     std::vector<test::Bytes> expected;
@@ -50,7 +53,7 @@ test::Delivery Check(const test::SinkReport& report, unsigned rate, unsigned per
         expected.push_back(ExpectedMessage(i));
     }
     test::Delivery delivery = test::CheckDelivery(expected, report, period);
-    const std::uint32_t framesPerMs = rate / 1000;
+    const std::uint32_t pause = kPauseMs * rate / 1000;
     const std::uint32_t slack = test::kXrunSlackPeriods * period;
     std::uint32_t shortest = UINT32_MAX;
     for (std::size_t i = 1; i < report.arrivals.size() && i < delivery.matched.size(); ++i) {
@@ -58,25 +61,41 @@ test::Delivery Check(const test::SinkReport& report, unsigned rate, unsigned per
         const std::uint32_t to = report.arrivals[i].frame;
         const std::uint32_t gap = to - from;
         shortest = std::min(shortest, gap);
-        // A message reaches the sink at the start of the first cycle after it was sent, so a gap
-        // may look up to one period shorter than it was.
-        if (gap < kPauseMs * framesPerMs - period) {
+        if (gap < pause) {
             const std::string line = "a gap of only " + std::to_string(gap * 1000.0 / rate) +
                                      " ms before arrival " + std::to_string(i);
             if (test::XrunBetween(report.xrunFrames, from, to, slack)) {
                 delivery.excused.push_back(line + ", with an xrun between the two");
+            } else if (test::OnPipeWire() && test::LeftOutBetween(report, from, to, period)) {
+                delivery.excused.push_back(line + ", the sink left out of a cycle between");
             } else {
                 delivery.faults.push_back(line);
             }
         }
     }
     if (report.arrivals.size() >= 2) {
-        const std::uint32_t span = report.arrivals.back().frame - report.arrivals.front().frame;
+        const std::uint32_t from = report.arrivals.front().frame;
+        const std::uint32_t to = report.arrivals.back().frame;
+        const std::uint32_t span = to - from;
         figures = {span * 1000.0 / rate, shortest * 1000.0 / rate};
-        const std::size_t gaps = delivery.matched.back() - delivery.matched.front();
-        if (span < gaps * kPauseMs * framesPerMs - period) {
-            delivery.faults.push_back("the messages span only " + std::to_string(figures.spanMs) +
-                                      " ms");
+        const std::uint32_t gaps =
+            static_cast<std::uint32_t>(delivery.matched.back() - delivery.matched.front());
+        const std::uint32_t step = std::max(pause + 1, period);
+        std::string line;
+        if (span < gaps * pause) {
+            line = "the messages span only " + std::to_string(figures.spanMs) + " ms";
+        } else if (span > gaps * step + period) {
+            line = "the messages span " + std::to_string(figures.spanMs) + " ms, more than " +
+                   std::to_string((gaps * step + period) * 1000.0 / rate);
+        }
+        if (!line.empty()) {
+            if (test::XrunBetween(report.xrunFrames, from, to, slack)) {
+                delivery.excused.push_back(line + ", with an xrun between");
+            } else if (test::OnPipeWire() && test::LeftOutBetween(report, from, to, period)) {
+                delivery.excused.push_back(line + ", the sink left out of a cycle between");
+            } else {
+                delivery.faults.push_back(line);
+            }
         }
     }
     return delivery;
@@ -111,7 +130,7 @@ TEST(SendPresetThroughJack, TheConverterGetsTheSeventeenMessagesInOrderPaced) {
     // now, or soon after, was lost.
     const test::SinkReport report = sink.Finish(2s);
     if (send.status != 0 && send.err.find(Unconfirmed()) != std::string::npos &&
-        !report.xrunFrames.empty()) {
+        test::RanLate(report)) {
         // The tool stopped at a message whose way out could not be confirmed while the server
         // ran late, as it should. What did arrive must still be right and in order.
         std::printf("TheConverterGetsTheSeventeenMessagesInOrderPaced: excused: the send stopped "
@@ -157,7 +176,7 @@ TEST(SendPresetThroughJack, SendWaitsForTheConverterToAppear) {
     Figures figures;
     const test::Delivery delivery = Check(report, sink.Rate(), sink.Period(), figures);
     if (send.status != 0 && send.err.find(Unconfirmed()) != std::string::npos &&
-        !report.xrunFrames.empty()) {
+        test::RanLate(report)) {
         std::printf("SendWaitsForTheConverterToAppear: excused: the send stopped at an "
                     "unconfirmed message, with %zu xruns: %s",
                     report.xrunFrames.size(), send.err.c_str());

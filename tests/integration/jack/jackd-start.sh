@@ -38,18 +38,38 @@ if [[ -z $server ]]; then
 fi
 
 # Detached, with its output in a file: CTest waits for every process holding the test's output.
-# jackd inherits the lock (descriptor 9) and holds the name until it ends, however it ends.
+# A small shell of our own starts jackd and reaps it the moment it ends. Left to whichever process
+# adopts orphans, a dead jackd may stay a zombie for a while, and a new server of its name finds
+# the dead one's process number still taken in JACK's registry and refuses to start. The shell
+# inherits the lock (descriptor 9), so the name is free again only once that number is.
 export JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER=$server
-setsid jackd --no-realtime --name "$server" -d dummy -r "$rate" -p "$period" \
-  </dev/null >"$state/jackd.log" 2>&1 &
-echo $! >"$state/jackd.pid"
+rm -f "$state/jackd.pid"
+setsid bash -c 'jackd "$@" & echo $! >"$0.new"; mv "$0.new" "$0"; wait $!' "$state/jackd.pid" \
+  --no-realtime --name "$server" -d dummy -r "$rate" -p "$period" </dev/null >"$state/jackd.log" 2>&1 &
 exec 9>&-
 echo "$server" >"$state/server-name"
 
-if ! jack_wait --wait --timeout 20 >/dev/null 2>&1 || ! kill -0 "$(cat "$state/jackd.pid")" 2>/dev/null; then
-  reason=$(grep -v '^\s*$' "$state/jackd.log" | tail -n 1)
-  echo "jackd-start: the JACK server '$server' did not come up: ${reason:-no message}" >&2
+failed() {
+  echo "jackd-start: the JACK server '$server' did not come up: $1; its output:" >&2
+  sed 's/^/  jackd: /' "$state/jackd.log" >&2
   "$here/jackd-stop.sh" "$state"
   exit 1
-fi
-echo "JACK server '$server' running (pid $(cat "$state/jackd.pid")), ${rate} Hz, ${period}-frame periods"
+}
+for ((i = 0; i < 100; ++i)); do # up to 5 s for the shell to say jackd's number
+  [[ -s $state/jackd.pid ]] && break
+  sleep 0.05
+done
+[[ -s $state/jackd.pid ]] || failed "jackd was not started"
+pid=$(cat "$state/jackd.pid")
+# Up to 20 s for clients to get through, but no longer than jackd lives.
+up=
+for ((i = 0; i < 200; ++i)); do
+  if [[ $(jack_wait --check 2>/dev/null) == running ]]; then
+    up=1
+    break
+  fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+[[ -n $up ]] || failed "$(kill -0 "$pid" 2>/dev/null && echo "no client got through within 20 s" || echo "jackd ended")"
+echo "JACK server '$server' running (pid $pid), ${rate} Hz, ${period}-frame periods"

@@ -6,8 +6,9 @@ set -euo pipefail
 pidfile=$1/jackd.pid
 [[ -f $pidfile ]] || exit 0
 pid=$(cat "$pidfile")
-# Running, and not just a zombie waiting for a parent that may never reap it.
-alive() { [[ -r /proc/$pid/stat ]] && [[ $(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null) != Z ]]; }
+# Gone only once reaped: JACK's registry holds a dead server's number against the next one of its
+# name for as long as that number is taken. The start script's shell reaps jackd at once.
+alive() { [[ -e /proc/$pid ]]; }
 # Only a jackd: a stale file must not make us signal whatever got that number since.
 if [[ $(cat "/proc/$pid/comm" 2>/dev/null) == jackd ]]; then
   # A server a test stopped (SIGSTOP) and could not continue, having died, ends only once it runs.

@@ -21,6 +21,15 @@ bool EditorRun::WritePresets(const QByteArray& bytes) const {
            file.write(bytes) == bytes.size();
 }
 
+bool EditorRun::RemovePresets() const {
+    return !QFile::exists(install_.PresetFile()) || QFile::remove(install_.PresetFile());
+}
+
+QByteArray EditorRun::ReadPresets() const {
+    QFile file(install_.PresetFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool EditorRun::WriteSettings(const editor::SettingValues& values) const {
     QSettings settings(install_.SettingsFile(), QSettings::IniFormat);
     return editor::WriteSettings(settings, values);
@@ -29,6 +38,11 @@ bool EditorRun::WriteSettings(const editor::SettingValues& values) const {
 bool EditorRun::WriteDeviceNames(const editor::DeviceNameSettings& names) const {
     QSettings settings(install_.SettingsFile(), QSettings::IniFormat);
     return editor::WriteDeviceNames(settings, names);
+}
+
+std::optional<std::string> EditorRun::ReadParameterFolder() const {
+    const QSettings settings(install_.SettingsFile(), QSettings::IniFormat);
+    return editor::ReadParameterFolder(settings);
 }
 
 editor::SettingsReading EditorRun::ReadSettings() const {

@@ -1,12 +1,11 @@
 // The first run of a new user on a machine without a display and without any MIDI system:
 // scripts/start-editor.sh starts the editor under an X server of its own, answers the box that
-// says the output device is not there, and keeps the main window's picture and the box's. The
+// says there is no MIDI output device, and keeps the main window's picture and the box's. The
 // window's picture must be whole: taken while the box lay over it, it showed a black hole there.
 
 #include "Ocr.h"
 #include "XvfbServer.h"
 #include "editor/mainwindow/TForm1.h"
-#include "midi/PortTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,14 +123,18 @@ TEST(FirstRun, TheWindowsPictureIsTakenWholeOnceTheNoDeviceBoxIsAnswered) {
                                  << ") to (" << black.right() << ", " << black.bottom() << ") in "
                                  << shot.toStdString();
 
-    // The box's own picture, beside it: the output port found no device of the (empty) name
-    // chosen.
+    // The box's own picture, beside it: there is no MIDI output device, said in words (never as
+    // a device of an empty name that is "not installed").
     const QImage box(boxShot);
     ASSERT_FALSE(box.isNull()) << "no picture of the message box in " << boxShot.toStdString();
-    const QString text = NormalisedText(QString::fromStdString(midi::OutputNotInstalledText("")));
     const QStringList readings = ReadTexts(box, TextLayout::Sparse);
-    EXPECT_TRUE(std::any_of(readings.begin(), readings.end(),
-                            [&](const QString& reading) { return reading.contains(text); }))
+    const auto reads = [&](const QString& text) {
+        return std::any_of(readings.begin(), readings.end(),
+                           [&](const QString& reading) { return reading.contains(text); });
+    };
+    EXPECT_TRUE(reads(QStringLiteral("No MIDI Output Device: connect")))
+        << "read in the box: " << readings.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(reads(QStringLiteral("not installed")))
         << "read in the box: " << readings.join(QStringLiteral(" | ")).toStdString();
 }
 

@@ -13,6 +13,10 @@ class AtScale : public ScreenTest, public ::testing::WithParamInterface<double> 
 protected:
     [[nodiscard]] bool StartScaled() {
         scale_ = GetParam();
+        // The PIC 18F2320, which shows every toggle panel (velocity on CV2 too).
+        editor::SettingValues settings = Remembered(71, 108, false);
+        settings[editor::kSettingFirmware] = 1;
+        EXPECT_TRUE(editor_.WriteSettings(settings));
         return StartEditor(0, {QStringLiteral("QT_SCALE_FACTOR=") + QString::number(scale_)});
     }
 };

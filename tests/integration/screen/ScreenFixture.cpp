@@ -26,9 +26,6 @@ const std::map<int, QString> kControllerNames = {
     {122, "Local Keyboard (on/off)"},
 };
 
-namespace {
-
-// The four presets the editor finds beside itself: 1 and 2 with long controller names.
 QByteArray PresetFile() {
     const Bytes first = Preset(kFirstControllers);
     const Bytes second = Preset(kSecondControllers);
@@ -39,6 +36,8 @@ QByteArray PresetFile() {
     }
     return file;
 }
+
+namespace {
 
 QPoint Centre(QPoint origin, QPoint offset, int left, int top, int size, double scale) {
     return OnPicture(origin, offset, QRect(left, top, size, size), scale).center();

@@ -94,6 +94,9 @@ inline constexpr std::array<int, 8> kSecondControllers = {80, 66, 16, 100, 12, 4
 // The 17 messages of a bulk send of `preset`, on channel 1.
 [[nodiscard]] std::vector<Bytes> BulkSend(const Bytes& preset);
 
+// The presets file a test's editor starts with: 1 and 2 with long controller names, 3 and 4 as 1.
+[[nodiscard]] QByteArray PresetFile();
+
 // Keeps `picture` in the build folder's screenshots/ as NAME.png.
 void Save(const QImage& picture, const QString& name);
 // True when tesseract read `wanted` at some magnification; Readings names what it read.

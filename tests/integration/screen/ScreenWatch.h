@@ -41,8 +41,10 @@ public:
     // Connected, with the extensions the tests need (Composite and XTest).
     [[nodiscard]] bool IsReady() const { return ready_; }
 
+    // With `process`, only a window of that process counts (two editors show one title).
     [[nodiscard]] std::optional<WindowId> WaitForWindow(const std::string& title,
-                                                        std::chrono::milliseconds timeout);
+                                                        std::chrono::milliseconds timeout,
+                                                        std::optional<long> process = {});
     // The window's place on the screen and its size, in the screen's pixels.
     [[nodiscard]] QRect Geometry(WindowId window);
     [[nodiscard]] QSize ScreenSize() const;
@@ -59,13 +61,31 @@ public:
     // A click with a button (1 left, 3 right) at `at`, in the window's pixels; `at` may lie
     // outside the window (a menu it opened).
     [[nodiscard]] bool Click(WindowId window, QPoint at, unsigned button = 1);
-    // The keyboard given to the window, as a window manager gives it to the window clicked.
-    [[nodiscard]] bool Focus(WindowId window);
     // A key (an X keysym, <X11/keysym.h>) pressed and released on the keyboard (XTest), with
     // Shift held when asked; it goes to the window that has the keyboard.
     [[nodiscard]] bool Key(unsigned long keysym, bool shift = false);
     // WM_DELETE_WINDOW, as the title bar's close button sends it.
     [[nodiscard]] bool Close(WindowId window);
+    // Types `text` (printable ASCII) on the keyboard, into whatever has the keyboard now.
+    [[nodiscard]] bool Type(const QString& text);
+    // Presses and releases the key named as X names its key symbols ("Return", "Escape").
+    [[nodiscard]] bool PressKey(const char* name);
+    // The smallest size the window asks a window manager to keep (WM_NORMAL_HINTS), in the
+    // screen's pixels; nothing when it asks for none.
+    [[nodiscard]] std::optional<QSize> MinimumSize(WindowId window);
+
+    // The keyboard's focus on `window`, as a window manager gives it (there is none here).
+    [[nodiscard]] bool Focus(WindowId window);
+    // Keys held together and let go in reverse order, "ctrl+shift+z", to the window that has the
+    // focus.
+    [[nodiscard]] bool Keys(const std::string& combination);
+    // The left button pressed at `from`, the pointer moved to `to`, the button let go there.
+    [[nodiscard]] bool Drag(WindowId window, QPoint from, QPoint to);
+    // Notches of the wheel with the pointer at `at`: away from the user when positive.
+    [[nodiscard]] bool Wheel(WindowId window, QPoint at, int notches);
+    // The text on the clipboard (the CLIPBOARD selection as UTF-8), as any program pasting it
+    // gets it; nothing when no program holds a text there within `timeout`.
+    [[nodiscard]] std::optional<QString> ClipboardText(std::chrono::milliseconds timeout);
 
     // From now on the watch sees windows being shown and hidden.
     void WatchWindows();
@@ -78,6 +98,8 @@ public:
 
 private:
     [[nodiscard]] QImage CapturePixmap(unsigned long pixmap, QSize size);
+    // The pointer to `at` in `window`; false when the window is gone.
+    [[nodiscard]] bool MoveTo(WindowId window, QPoint at);
 
     _XDisplay* display_ = nullptr;
     bool ready_ = false;

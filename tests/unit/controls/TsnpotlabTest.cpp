@@ -82,7 +82,7 @@ TEST_F(TsnpotlabTest, NewLabelDefaults) {
     EXPECT_TRUE(fresh.AlwayDetect());
     EXPECT_EQ(fresh.Mouvement(), zelton::controls::posVertical);
     EXPECT_FALSE(fresh.AutoSize());
-    EXPECT_EQ(fresh.focusPolicy(), Qt::TabFocus); // the keys reach it through Tab
+    EXPECT_EQ(fresh.focusPolicy(), Qt::StrongFocus); // Tab, a click or a drag takes the keyboard
 }
 
 struct DragCase {
@@ -708,3 +708,81 @@ TEST_F(TsnpotlabTest, KeysItDoesNotTakeReachTheParent) {
 }
 
 } // namespace
+
+// --- gestures: what one user action spans, for the owner's edit history ---
+
+namespace zelton::controls {
+namespace {
+
+class TsnpotlabGestureTest : public TsnpotlabTest {
+protected:
+    void SetUp() override {
+        TsnpotlabTest::SetUp();
+        label_->OnGestureBegin = [this](Tsnpotlab*, Tsnpotlab::Gesture gesture) {
+            events_.push_back(gesture == Tsnpotlab::Gesture::Wheel ? "wheel" : "mouse");
+        };
+        label_->OnGestureEnd = [this](Tsnpotlab*) { events_.push_back("end"); };
+        const auto change = label_->OnChange;
+        label_->OnChange = [this, change](Tsnpotlab* sender) {
+            change(sender);
+            events_.push_back("change " + std::to_string(sender->State()));
+        };
+    }
+    std::vector<std::string> events_;
+};
+
+TEST_F(TsnpotlabGestureTest, ADragFromPressToReleaseIsOneGesture) {
+    Configure(0, 255, 96, 24);
+    Press(Qt::LeftButton, 100);
+    Move(99);
+    Move(98);
+    Release(Qt::LeftButton, 98);
+    ASSERT_EQ(events_.size(), 5u);
+    EXPECT_EQ(events_.front(), "mouse");
+    EXPECT_EQ(events_.back(), "end");
+    EXPECT_EQ(std::count(events_.begin(), events_.end(), "end"), 1);
+}
+
+// A right button pressed while the left one drags belongs to the same gesture, which ends only
+// when every button is up.
+TEST_F(TsnpotlabGestureTest, AGestureEndsWhenEveryButtonIsUp) {
+    Configure(0, 255, 96, 24);
+    auto send = [this](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(At(100)), label_->mapToGlobal(QPointF(At(100))), button,
+                          held, Qt::NoModifier);
+        QApplication::sendEvent(label_, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::RightButton);
+    EXPECT_EQ(std::count(events_.begin(), events_.end(), "end"), 0);
+    send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(events_.front(), "mouse");
+    EXPECT_EQ(events_.back(), "end");
+    EXPECT_EQ(std::count(events_.begin(), events_.end(), "mouse"), 1);
+}
+
+TEST_F(TsnpotlabGestureTest, EachTurnOfTheWheelIsAGestureAndAWheelAtItsBoundIsNone) {
+    Configure(1, 16, 32, 15);
+    Wheel(label_, 240); // two notches, the second at Max
+    Wheel(label_, 120);
+    Wheel(label_, 60); // half a notch: nothing turns yet
+    EXPECT_EQ(events_, (std::vector<std::string>{"wheel", "change 16", "end", "wheel", "end"}));
+}
+
+// A press whose release never came (a message box took the mouse meanwhile) ended its gesture
+// by the next press; a value set from code or taken from elsewhere is no gesture.
+TEST_F(TsnpotlabGestureTest, AGestureLeftOpenEndsAtTheNextPress) {
+    Configure(0, 127, 150, 60);
+    Press(Qt::LeftButton, 50);
+    Press(Qt::LeftButton, 50);
+    EXPECT_EQ(events_, (std::vector<std::string>{"mouse", "end", "mouse"}));
+    events_.clear();
+    Release(Qt::LeftButton, 50);
+    label_->SetState(70);
+    label_->ChangeByUser(71);
+    EXPECT_EQ(events_, (std::vector<std::string>{"change 59", "end", "change 71"}));
+}
+
+} // namespace
+} // namespace zelton::controls

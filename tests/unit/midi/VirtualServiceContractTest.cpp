@@ -38,13 +38,7 @@ public:
     }
 
     bool Play(const std::string& name, const Bytes& message) {
-        const int device = inputs_.at(Index(name));
-        if (message.at(0) == 0xF0) {
-            service_.InjectSysex(device, message);
-        } else {
-            service_.InjectShort(device, message.at(0), message.size() > 1 ? message[1] : 0,
-                                 message.size() > 2 ? message[2] : 0);
-        }
+        service_.InjectBytes(inputs_.at(Index(name)), message);
         return service_.WaitIdle();
     }
     // Nothing is lost or unconfirmed here that the test did not make so itself.

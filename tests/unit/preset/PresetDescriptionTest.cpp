@@ -101,6 +101,51 @@ TEST(PresetDescriptionTest, ShownValuesFollowTheLabelLimits) {
     EXPECT_EQ(ShownDuration(255), 255);
 }
 
+// A setting as the MIDI monitor names it: the same words, a controller by number and name.
+TEST(PresetDescriptionTest, SettingInWords) {
+    struct SettingCase {
+        int index;
+        std::uint8_t value;
+        const char* words;
+    };
+    for (const SettingCase& c : {
+             SettingCase{kCcCv0, 74, "CV0 controller = 74 Sound Brightness"},
+             SettingCase{kCcGate2, 255, "GATE2 controller = none"},
+             SettingCase{kCcCv1, 3, "CV1 controller = 3"},
+             SettingCase{kCcCv3, 200,
+                         "CV3 controller = no controller (out of range: the editor shows no list "
+                         "entry)"},
+             SettingCase{kChannel, 2, "Channel = MIDI channel 3"},
+             SettingCase{kNoteRef, 60, "Lowest note = C 3"},
+             SettingCase{kClockDivider, 24,
+                         "Clock divider = divide MIDI clock by 24, \"  4 Bpm \""},
+         }) {
+        EXPECT_EQ(SettingInWords(c.index, c.value), c.words);
+    }
+    EXPECT_EQ(SettingInWords(17, 0), "");
+}
+
+TEST(PresetDescriptionTest, SwitchNames) {
+    struct SwitchCase {
+        int index;
+        int bit;
+        const char* name;
+    };
+    for (const SwitchCase& c : {
+             SwitchCase{kModeByte, 2, "Cc switch of output 2"},
+             SwitchCase{kModeByte, 5, ""},
+             SwitchCase{kTriggerByte, 1, "GATE1 trigger/retrigger mode"},
+             SwitchCase{kTriggerByte, 4, "start/stop gate as a trigger"},
+             SwitchCase{kModulationByte, 2, "velocity to CV2"},
+             SwitchCase{kModulationByte, 7, "pitch bend to CV3"},
+             SwitchCase{kModulationByte, 4, ""},
+             SwitchCase{kRangeByte, 0, "5V switch of CV0"},
+             SwitchCase{kClockDivider, 0, ""},
+         }) {
+        EXPECT_EQ(SwitchName(c.index, c.bit), c.name) << c.index << " bit " << c.bit;
+    }
+}
+
 TEST(PresetDescriptionTest, IndexOutsideThePresetDescribesNothing) {
     EXPECT_TRUE(ByteLabel(17).empty());
     EXPECT_TRUE(DescribeByte(kStartPreset, -1).meaning.empty());

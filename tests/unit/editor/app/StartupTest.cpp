@@ -6,7 +6,9 @@
 #include "controls/Tsnpotlab.h"
 #include "editor/app/Program.h"
 #include "editor/app/TerminationSignals.h"
+#include "editor/dialogs/MessagePresenter.h"
 #include "editor/storage/PresetFileLock.h"
+#include "editor/widgets/SpeedButton.h"
 #include "midi/PortTexts.h"
 
 #include <QApplication>
@@ -46,7 +48,7 @@ protected:
     [[nodiscard]] std::size_t Count(Call call) const { return service_.CountCalls(call); }
 };
 
-TEST_F(StartupTest, FirstStartKeepsTheLayoutValuesAndSendsOnlyThePatchBaySetUp) {
+TEST_F(StartupTest, FirstStartShowsTheStartPresetAndSendsOnlyThePatchBaySetUp) {
     AddTwoDevicesEach();
     TForm1& form = Start();
 
@@ -61,11 +63,11 @@ TEST_F(StartupTest, FirstStartKeepsTheLayoutValuesAndSendsOnlyThePatchBaySetUp) 
     EXPECT_EQ(Selected("cmbOutput"), 0);
     EXPECT_TRUE(Checked("RadioButton2"));
     EXPECT_FALSE(Checked("RadioButton1"));
-    // The firmware limits are not applied on a first start: the layout's stay.
-    EXPECT_EQ(Find<Tsnpotlab>("snpotlab2")->Max(), 4);
-    EXPECT_TRUE(Find<TTogglePanel>("Panel15")->isVisible());
-    // No preset is shown: the labels keep the layout's captions, not a note name.
-    EXPECT_EQ(Find<Tsnpotlab>("snpotlab6")->Caption(), QStringLiteral("12"));
+    // The limits of the firmware chosen, the PIC 16F876, as at any later start.
+    EXPECT_EQ(Find<Tsnpotlab>("snpotlab2")->Max(), 2);
+    EXPECT_FALSE(Find<TTogglePanel>("Panel15")->isVisible());
+    // Preset 0 is shown, the start preset the store holds: the note by its name.
+    EXPECT_EQ(Find<Tsnpotlab>("snpotlab6")->Caption(), QStringLiteral("C -1"));
     EXPECT_EQ(Find<Tsnpotlab>("snpotlab2")->Caption(), QStringLiteral("Mono"));
     EXPECT_FALSE(QFileInfo::exists(form.PresetFilePath()));
 
@@ -136,7 +138,9 @@ TEST_F(StartupTest, StartupSendOffSendsNothingToThePatchBay) {
     EXPECT_EQ(Count(Call::OutShortMsg), 0U);
 }
 
-TEST_F(StartupTest, RememberedInputThatNoLongerExistsShowsThePortErrorAndLeavesOutputClosed) {
+// An input that is not chosen is no input: a remembered place without an entry leaves it closed
+// without a word, and the output opens on its own and gets the patch-bay set-up.
+TEST_F(StartupTest, ARememberedInputWithoutAnEntryIsNoInputAndTheOutputOpensAlone) {
     AddTwoDevicesEach();
     SettingValues values = kSavedSettings;
     values[kSettingMidiIn] = 5;
@@ -144,19 +148,40 @@ TEST_F(StartupTest, RememberedInputThatNoLongerExistsShowsThePortErrorAndLeavesO
     TForm1& form = Start();
 
     EXPECT_EQ(Selected("cmbInput"), -1);
-    ASSERT_EQ(Shown().size(), 1U);
-    EXPECT_EQ(Shown()[0].text, QString::fromStdString(midi::InputNotInstalledText("")));
-    EXPECT_EQ(Shown()[0].caption, QStringLiteral("zelton-editor"));
-    EXPECT_EQ(Shown()[0].icon, MessageIcon::Error);
-    EXPECT_FALSE(service_.IsInputOpen(0));
-    EXPECT_FALSE(service_.IsInputOpen(1));
-    EXPECT_FALSE(service_.IsOutputOpen(0));
-    EXPECT_FALSE(service_.IsOutputOpen(1));
-    EXPECT_EQ(Count(Call::OutShortMsg), 0U) << "the start-up send is skipped";
+    EXPECT_TRUE(Shown().empty()) << Shown().front().text.toStdString();
+    EXPECT_EQ(Count(Call::InOpen), 0U);
+    EXPECT_TRUE(service_.IsOutputOpen(1));
+    EXPECT_EQ(WireOf(1), (std::vector<Bytes>{{0xCF, 0x05}, kMergeOn}));
     EXPECT_TRUE(form.isVisible());
-    // The rest of the settings were applied before the ports were opened.
     EXPECT_EQ(Selected("cmbOutput"), 1);
     EXPECT_TRUE(Checked("RadioButton1"));
+}
+
+// After a start without MIDI nothing is chosen on either side. The start says in words that no
+// output is chosen; picking the output alone then opens it and sends, with no box.
+TEST_F(StartupTest, NothingChosenIsSaidInWordsAndPickingTheOutputAloneOpensIt) {
+    AddTwoDevicesEach();
+    SettingValues values = kSavedSettings;
+    values[kSettingMidiIn] = -1;
+    values[kSettingMidiOut] = -1;
+    RememberSettings(values);
+    Start();
+    ASSERT_EQ(Shown().size(), 1U);
+    EXPECT_EQ(Shown()[0].text, texts::kNoOutputDeviceChosen);
+    EXPECT_EQ(Shown()[0].caption, QStringLiteral("No MIDI !!!"));
+    EXPECT_EQ(Shown()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(Count(Call::OutOpen), 0U);
+    EXPECT_EQ(Count(Call::OutShortMsg), 0U) << "no set-up without an output";
+
+    auto* output = Find<QComboBox>("cmbOutput");
+    output->setCurrentIndex(1);
+    emit output->activated(1);
+    EXPECT_EQ(Shown().size(), 1U) << Shown().back().text.toStdString();
+    EXPECT_TRUE(service_.IsOutputOpen(1));
+    EXPECT_EQ(Count(Call::InOpen), 0U);
+    Find<TSpeedButton>("SpeedButton1")->click();
+    EXPECT_EQ(WireOf(1).size(), static_cast<std::size_t>(kPresetSize));
+    EXPECT_EQ(Shown().size(), 1U) << Shown().back().text.toStdString();
 }
 
 TEST_F(StartupTest, NoMidiDeviceAtAllStillOpensTheEditor) {
@@ -166,9 +191,20 @@ TEST_F(StartupTest, NoMidiDeviceAtAllStillOpensTheEditor) {
     EXPECT_EQ(Selected("cmbInput"), -1);
     EXPECT_EQ(Selected("cmbOutput"), -1);
     EXPECT_TRUE(form.isVisible());
-    // Only the output side reports: nothing can be picked there, so its port cannot open.
+    // Only the output side reports, in words: there is nothing to send to.
     ASSERT_EQ(Shown().size(), 1U);
-    EXPECT_EQ(Shown()[0].text, QString::fromStdString(midi::OutputNotInstalledText("")));
+    EXPECT_EQ(Shown()[0].text, texts::kNoOutputDeviceListed);
+    EXPECT_EQ(Shown()[0].caption, QStringLiteral("No MIDI !!!"));
+    EXPECT_FALSE(Shown()[0].text.contains(QStringLiteral("not installed")));
+    // Picking the only entry, which names no device, opens nothing and names no device either.
+    auto* output = Find<QComboBox>("cmbOutput");
+    output->setCurrentIndex(0);
+    emit output->activated(0);
+    for (const Message& shown : Shown()) {
+        EXPECT_FALSE(shown.text.contains(QStringLiteral("not installed")))
+            << shown.text.toStdString();
+    }
+    EXPECT_EQ(Count(Call::OutOpen), 0U);
 }
 
 TEST_F(StartupTest, WithoutAnyInputDeviceTheOutputStillOpensAndSends) {
@@ -217,7 +253,8 @@ TEST_F(StartupTest, SettingsStopAtATextValue) {
     EXPECT_EQ(Selected("cmbInput"), 0);
     EXPECT_EQ(Selected("cmbOutput"), 0);
     EXPECT_TRUE(Checked("RadioButton2"));
-    // No firmware limits: the layout's maximum and a visible Panel15 remain.
+    // A reading that stopped part-way applies no firmware limits: the layout's maximum and a
+    // visible Panel15 remain.
     EXPECT_EQ(Find<Tsnpotlab>("snpotlab2")->Max(), 4);
     EXPECT_TRUE(Find<TTogglePanel>("Panel15")->isVisible());
     EXPECT_EQ(WireOf(0), (std::vector<Bytes>{kSelectInput2, kMergeOff}));
@@ -424,11 +461,12 @@ TEST_F(StartupTest, AWindowThatCannotCreateItsInputPortEndsTheProgramWithTheErro
     EXPECT_FALSE(service_.IsOutputOpen(0));
 }
 
-// A second editor on the same presets says so and ends before it reads, opens or writes anything.
+// A second editor on the same presets says so and ends before it opens, applies or writes
+// anything.
 TEST_F(StartupTest, ASecondEditorOnTheSamePresetsSaysSoAndTouchesNothing) {
     AddTwoDevicesEach();
     WritePresetFile(programDirectory_.path(), Bytes(68, 7));
-    const PresetFileLock first(paths_);
+    const PresetFileLock first(QDir(programDirectory_.path()).filePath("zelton.par"));
     ASSERT_EQ(first.Result(), PresetFileLock::Outcome::Locked);
     store_ = std::make_unique<TsnParam>();
     EXPECT_EQ(RunEditor(*store_, service_, paths_), EXIT_FAILURE);

@@ -36,8 +36,8 @@ public:
 
 class ChannelChangeTest : public ::testing::Test {
 protected:
-    void Run() {
-        change.Run(dialog, masterLabel, [this](int state) { masterLabel = state; });
+    ChannelChangeResult Run() {
+        return change.Run(dialog, masterLabel, [this](int state) { masterLabel = state; });
     }
 
     RecordingPort port;
@@ -53,7 +53,11 @@ protected:
 
 TEST_F(ChannelChangeTest, Actual1New10) {
     dialog.movedNew = 10;
-    Run();
+    const ChannelChangeResult result = Run();
+    EXPECT_TRUE(result.sent);
+    ASSERT_TRUE(result.choice.has_value());
+    EXPECT_EQ(result.choice->actual, 1);
+    EXPECT_EQ(result.choice->next, 10);
     EXPECT_EQ(dialog.shownActual, 1);
     EXPECT_EQ(port.SentBytes(), std::vector<Bytes>{Parameter(0, 0x24, 0x00, 0x09)});
     EXPECT_EQ(masterLabel, 10);
@@ -73,7 +77,9 @@ TEST_F(ChannelChangeTest, ActualStartsFromTheMasterLabelAndCanBeMoved) {
 TEST_F(ChannelChangeTest, CancelChangesAndSendsNothingButNewKeepsItsState) {
     dialog.ok = false;
     dialog.movedNew = 7;
-    Run();
+    const ChannelChangeResult cancelled = Run();
+    EXPECT_FALSE(cancelled.choice.has_value());
+    EXPECT_FALSE(cancelled.sent);
     EXPECT_TRUE(port.Sent().empty());
     EXPECT_EQ(masterLabel, 1);
     EXPECT_EQ(store.Preset(current), kStartPreset);
@@ -88,7 +94,9 @@ TEST_F(ChannelChangeTest, CancelChangesAndSendsNothingButNewKeepsItsState) {
 TEST_F(ChannelChangeTest, WithoutRealTimeWritesAndSetsTheLabelButSendsNothing) {
     realTime = false;
     dialog.movedNew = 12;
-    Run();
+    const ChannelChangeResult result = Run();
+    ASSERT_TRUE(result.choice.has_value());
+    EXPECT_FALSE(result.sent) << "nothing was sent, the user is to be told";
     EXPECT_TRUE(port.Sent().empty());
     EXPECT_EQ(masterLabel, 12);
     EXPECT_EQ(store.GetByte(current, kChannel), 11);

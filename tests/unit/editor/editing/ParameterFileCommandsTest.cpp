@@ -1,6 +1,7 @@
 #include "editor/editing/ParameterFileCommands.h"
 
 #include "ChildProcess.h"
+#include "EventLog.h"
 #include "TempDirectory.h"
 #include "preset/TsnParam.h"
 
@@ -67,6 +68,8 @@ PresetBlock Filled(std::uint8_t first) {
 
 class ParameterFileCommandsTest : public ::testing::Test {
 protected:
+    ParameterFileCommandsTest() { test::LogMessages(port, events); }
+
     void SetCurrent(const PresetBlock& block) {
         for (int i = 0; i < kPresetSize; ++i) {
             store.SetByte(current, i, block[i]);
@@ -89,8 +92,22 @@ protected:
     int current = 2;
     std::vector<int> shown;
     ScriptedDialogs dialogs;
-    ParameterFileCommands commands{store, dialogs, [this] { return current; },
-                                   [this](int preset) { shown.push_back(preset); }};
+    test::Events events;
+    test::RecordingPort port;
+    bool realTime = false;
+    MessageSender sender{port, [this] { return realTime; }};
+    test::RecordingProgress progress{events};
+    PresetTransfer transfer{store,
+                            sender,
+                            {[this] { return current; }, [] { return 0; }},
+                            progress,
+                            test::LoggingPause(events)};
+    ParameterFileCommands commands{store,
+                                   dialogs,
+                                   [this] { return current; },
+                                   [this](int preset) { shown.push_back(preset); },
+                                   transfer,
+                                   dir / "Documents"};
 };
 
 TEST_F(ParameterFileCommandsTest, SaveDialogIsPreparedAndCancelDoesNothing) {
@@ -164,8 +181,8 @@ TEST_F(ParameterFileCommandsTest, ADirectoryOfTheTargetNameIsNeitherMovedNorRepl
 
 constexpr int kChildAsExpected = 0;
 constexpr int kChildSawOtherwise = 1;
-using test::ExitStatusOfUnprivilegedChild;
-using test::kChildCannotSetUp;
+using zelton::test::ExitStatusOfUnprivilegedChild;
+using zelton::test::kChildCannotSetUp;
 
 constexpr fs::perms kReadAndEnter = fs::perms::owner_read | fs::perms::owner_exec |
                                     fs::perms::group_read | fs::perms::group_exec |
@@ -236,8 +253,9 @@ TEST_P(SpecialNodeSave, GivesTheWriteErrorAndLeavesTheNodeAndTheLinkInPlace) {
         EXPECT_EQ(fs::symlink_status(node).type(), kind);
         EXPECT_TRUE(fs::is_symlink(dir / "test.ZN3"));
         EXPECT_EQ(fs::read_symlink(dir / "test.ZN3"), node);
-        EXPECT_EQ(test::DirectoryEntries(dir / "nodes"), std::vector<std::string>{"node.ZN3"});
-        EXPECT_EQ(test::DirectoryEntries(dir.path()),
+        EXPECT_EQ(zelton::test::DirectoryEntries(dir / "nodes"),
+                  std::vector<std::string>{"node.ZN3"});
+        EXPECT_EQ(zelton::test::DirectoryEntries(dir.path()),
                   (std::vector<std::string>{"nodes", "test.ZN3"}));
     }
 }
@@ -266,7 +284,8 @@ TEST_F(ParameterFileCommandsTest, ASaveThroughALinkWritesTheFileItNamesAndKeepsT
     EXPECT_EQ(fs::read_symlink(dir / "test.ZN3"), fs::path("shared") / "bass.ZN3");
     EXPECT_EQ(ReadBytes(dir / "shared" / "bass.ZN3"), Bytes(Filled(40)));
     EXPECT_EQ(ReadBytes(dir / "shared" / "bass.BAK"), (ByteVector{'o', 'l', 'd'}));
-    EXPECT_EQ(test::DirectoryEntries(dir.path()), (std::vector<std::string>{"shared", "test.ZN3"}));
+    EXPECT_EQ(zelton::test::DirectoryEntries(dir.path()),
+              (std::vector<std::string>{"shared", "test.ZN3"}));
 }
 
 // Lets no file grow past a few bytes, as a full disk would, while it lives.
@@ -315,8 +334,73 @@ TEST_F(ParameterFileCommandsTest, OpenDialogIsPreparedAndKeepsTheLastName) {
     }
     EXPECT_EQ(dialogs.requests[0].fileName, "");
     EXPECT_EQ(dialogs.requests[1].fileName, "");
-    EXPECT_EQ(dialogs.requests[2].fileName, (dir / "a.ZN3").string());
+    // The name alone: the folder is the one last used.
+    EXPECT_EQ(dialogs.requests[2].fileName, "a.ZN3");
+    EXPECT_EQ(dialogs.requests[2].directory, dir.path());
     EXPECT_EQ(shown, std::vector<int>{current}); // the cancels showed nothing
+}
+
+// Each dialog opens in the folder a save or a load last chose a file in, and in the default
+// folder before any was used or once the last one is gone.
+TEST_F(ParameterFileCommandsTest, DialogsOpenInTheFolderLastUsedElseTheDefaultOne) {
+    fs::create_directories(dir / "Documents");
+    fs::create_directories(dir / "sets");
+    fs::create_directories(dir / "drones");
+    WriteBytes(dir / "drones" / "low.ZN3", Bytes(Filled(1)));
+    Save(std::nullopt);
+    Save(dir / "sets" / "bass");
+    Load(std::nullopt);
+    Load(dir / "drones" / "low.ZN3");
+    Save(std::nullopt);
+    EXPECT_EQ(commands.Folder(), dir / "drones");
+    fs::remove_all(dir / "drones");
+    Load(std::nullopt);
+    ASSERT_EQ(dialogs.requests.size(), 6u);
+    const std::vector<fs::path> expected = {dir / "Documents", dir / "Documents",
+                                            dir / "sets",      dir / "sets",
+                                            dir / "drones",    dir / "Documents"};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(dialogs.requests[i].directory, expected[i]) << "dialog " << i;
+    }
+}
+
+TEST_F(ParameterFileCommandsTest, ARememberedFolderIsWhereTheFirstDialogOpens) {
+    fs::create_directories(dir / "kept");
+    commands.SetFolder(dir / "kept");
+    Load(std::nullopt);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].directory, dir / "kept");
+    EXPECT_EQ(commands.Folder(), dir / "kept") << "a cancel keeps it";
+}
+
+// With real-time sending on, a loaded preset goes to the converter as a recall sends it, after it
+// is shown; off, and after a failed read, nothing is sent.
+TEST_F(ParameterFileCommandsTest, ALoadedFileIsSentWholeOnlyWithRealTimeOn) {
+    WriteBytes(dir / "p.ZN3", Bytes(Filled(40)));
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "real-time on" : "real-time off");
+        realTime = on;
+        events.clear();
+        shown.clear();
+        Load(dir / "p.ZN3");
+        EXPECT_EQ(shown, std::vector<int>{current});
+        test::Events expected;
+        if (on) {
+            expected.push_back("show 17");
+            for (int i = 0; i < kPresetSize; ++i) {
+                const auto value = static_cast<std::uint8_t>(40 + i);
+                expected.push_back("send " +
+                                   test::Hex(test::Parameter(0, 35 + i, value >> 4, value & 15)));
+                expected.push_back("progress " + std::to_string(i + 1));
+                expected.push_back("pause 5");
+            }
+            expected.push_back("hide");
+        }
+        EXPECT_EQ(events, expected);
+    }
+    events.clear();
+    Load(dir / "missing.ZN3");
+    EXPECT_TRUE(events.empty()) << "a file that could not be read sends nothing";
 }
 
 struct LoadCase {

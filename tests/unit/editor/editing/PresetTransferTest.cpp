@@ -118,6 +118,35 @@ TEST_F(PresetTransferTest, EveryGapOfARealBulkSendIsAboveFiveMilliseconds) {
     EXPECT_GT(end - start, std::chrono::milliseconds(85));
 }
 
+// A device that paces by itself gets the whole preset at once; the gauge counts each message as
+// the device confirms it, and the last pause follows.
+TEST_F(PresetTransferTest, ADeviceThatPacesGetsThePresetAtOnceAndTheGaugeFollowsIt) {
+    port.PaceRuns(true);
+    Transfer().SendAllParameters();
+    Events expected{"show 17"};
+    for (int i = 0; i < kPresetSize; ++i) {
+        expected.push_back("send " + Hex(Parameter(4, 35 + i, kSample[i] >> 4, kSample[i] & 15)));
+    }
+    for (int i = 0; i < kPresetSize; ++i) {
+        expected.push_back("progress " + std::to_string(i + 1));
+    }
+    expected.push_back("pause 5");
+    expected.push_back("hide");
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(port.runPauses, std::vector<int>{5});
+}
+
+TEST_F(PresetTransferTest, ADeviceThatPacesStopsAtTheFirstMessageNotSent) {
+    port.PaceRuns(true);
+    port.FailFrom(7);
+    EXPECT_THROW(Transfer().SendAllParameters(), midi::EmidioutputError);
+    ASSERT_GE(events.size(), 2U + kPresetSize);
+    const Events counted(events.begin() + 1 + kPresetSize, events.end());
+    EXPECT_EQ(counted, (Events{"progress 1", "progress 2", "progress 3", "progress 4", "progress 5",
+                               "progress 6", "progress 7", "hide"}));
+    EXPECT_FALSE(progress.visible);
+}
+
 TEST_F(PresetTransferTest, RecallShowsAndHighlightsBeforeSending) {
     realTime = true;
     current = 0;
@@ -148,13 +177,13 @@ TEST_F(PresetTransferTest, RecallNeverChangesThePreset) {
 TEST_F(PresetTransferTest, WriteToFlashSendsThenPauses200) {
     realTime = true;
     channel = 2;
-    Transfer().WriteToFlash();
+    EXPECT_TRUE(Transfer().WriteToFlash());
     EXPECT_EQ(events, (Events{"send F0 70 7D 02 14 07 0B F7", "pause 200"}));
 }
 
 TEST_F(PresetTransferTest, WriteToFlashWithoutRealTimeStillPauses) {
     realTime = false;
-    Transfer().WriteToFlash();
+    EXPECT_FALSE(Transfer().WriteToFlash()) << "nothing was sent, the user is to be told";
     EXPECT_EQ(events, (Events{"pause 200"}));
 }
 

@@ -51,7 +51,7 @@ TEST(QtFileDialogs, SaveDialogShowsTitleFiltersAndFirstFilter) {
         confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         dialog->reject();
     });
-    EXPECT_FALSE(dialogs.AskSavePath({kSaveDialogTitle, kSaveDialogFilter, 1, {}}));
+    EXPECT_FALSE(dialogs.AskSavePath({kSaveDialogTitle, kSaveDialogFilter, 1, {}, {}}));
     EXPECT_EQ(title, "Save ZELTON v3 Parameter File");
     EXPECT_EQ(filters, (QStringList{"ZLE Parameter File (*.ZN3)", "All Files (*.*)"}));
     EXPECT_EQ(selected, "ZLE Parameter File (*.ZN3)");
@@ -66,25 +66,28 @@ TEST(QtFileDialogs, SaveDialogReturnsTheTypedNameWithoutAddingASuffix) {
         dialog->selectFile("test");
         static_cast<QDialog*>(dialog)->accept(); // as the Save/Open button does
     });
-    const auto chosen = dialogs.AskSavePath({kSaveDialogTitle, kSaveDialogFilter, 1, {}});
+    const auto chosen = dialogs.AskSavePath({kSaveDialogTitle, kSaveDialogFilter, 1, {}, {}});
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, dir / "test");
 }
 
-TEST(QtFileDialogs, OpenDialogStartsOnTheLastName) {
+TEST(QtFileDialogs, OpenDialogStartsInTheFolderGivenOnTheLastName) {
     zelton::test::TempDirectory dir;
     zelton::test::WriteBytes(dir / "last.ZN3", std::vector<std::uint8_t>(17));
     QtFileDialogs dialogs(nullptr);
     QString title;
+    QString folder;
     QStringList selectedFiles;
     WhenModalShows<QFileDialog>([&](QFileDialog* dialog) {
         title = dialog->windowTitle();
+        folder = dialog->directory().absolutePath();
         selectedFiles = dialog->selectedFiles();
         static_cast<QDialog*>(dialog)->accept(); // as the Save/Open button does
     });
     const auto chosen =
-        dialogs.AskOpenPath({kOpenDialogTitle, kOpenDialogFilter, 1, (dir / "last.ZN3").string()});
+        dialogs.AskOpenPath({kOpenDialogTitle, kOpenDialogFilter, 1, "last.ZN3", dir.path()});
     EXPECT_EQ(title, "Open ZELTON V3 Parameter File");
+    EXPECT_EQ(folder, QString::fromStdString(dir.path().string()));
     EXPECT_EQ(selectedFiles, QStringList{QString::fromStdString((dir / "last.ZN3").string())});
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, dir / "last.ZN3");

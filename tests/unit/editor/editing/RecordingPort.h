@@ -38,6 +38,33 @@ public:
     }
     // Each message is on the wire when handed over: the pause counts from the call.
     void Pause(int milliseconds) override { protocol::WaitMilliseconds(milliseconds); }
+    // Only once PaceRuns(true): every message is recorded as handed over, then each counted as
+    // confirmed in turn, up to the one FailFrom names, which throws.
+    bool PutPacedRun(std::span<const protocol::ConverterMessage> messages, int milliseconds,
+                     const std::function<void(int)>& sent) override {
+        if (!pacesRuns_) {
+            return false;
+        }
+        runPauses.push_back(milliseconds);
+        const std::size_t first = handedOver_;
+        for (const protocol::ConverterMessage& message : messages) {
+            ++handedOver_;
+            if (onMessage) {
+                onMessage(Bytes(message.begin(), message.end()));
+            }
+            sent_.push_back(
+                {Bytes(message.begin(), message.end()), std::chrono::steady_clock::now()});
+        }
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            if (failFrom_ && first + i >= *failFrom_) {
+                throw midi::EmidioutputError(kPortFailure);
+            }
+            sent(static_cast<int>(i + 1));
+        }
+        return true;
+    }
+    void PaceRuns(bool paces) { pacesRuns_ = paces; }
+    std::vector<int> runPauses;
 
     // The message with this index (0 = first handed over) and every later one throws.
     void FailFrom(std::size_t index) { failFrom_ = index; }
@@ -69,6 +96,7 @@ private:
     std::vector<SentMessage> sent_;
     std::optional<std::size_t> failFrom_;
     std::size_t handedOver_ = 0;
+    bool pacesRuns_ = false;
 };
 
 // The eight bytes of a converter parameter message.

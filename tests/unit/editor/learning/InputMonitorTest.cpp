@@ -93,7 +93,8 @@ TEST_F(InputMonitorTest, SystemExclusiveTeachesNothing) {
     port_->Open();
     port_->Start();
     monitor_->Arm({LearnKind::Controller, 3});
-    service_.InjectSysex(keyboard_, {0xF0, 0xB0, 0x10, 0x20, 0xF7});
+    // Its data bytes could pass for a controller's, but no status byte makes them one.
+    service_.InjectSysex(keyboard_, {0xF0, 0x30, 0x10, 0x20, 0xF7});
     Deliver();
     EXPECT_TRUE(learnt_.empty());
     EXPECT_TRUE(learn_.Armed());

@@ -243,13 +243,21 @@ TEST_F(DisplayTest, FirmwareLimitsLeaveThePresentStateAlone) {
     EXPECT_EQ(Label("snpotlab2")->Caption(), QStringLiteral("Poly4"));
 }
 
-TEST_F(DisplayTest, BeforeAnyPresetIsShownTheCcPanelsCountAsOnAndTheOthersOff) {
+// A first start without a preset file shows preset 0, the start preset the store holds: what
+// the window shows is what a send or a save puts out, the Cc switches lit as they count.
+TEST_F(DisplayTest, AFirstStartShowsTheStartPresetTheStoreHolds) {
     EXPECT_EQ(Form().GetModeByte(), 0x0F);
     EXPECT_EQ(Form().GetTriggerByte(), 0x00);
     EXPECT_EQ(Form().GetRangeByte(), 0x00);
     EXPECT_EQ(Form().GetModulationByte(), 0x00);
-    EXPECT_TRUE(IsOnColour(ColourOf("Panel28")));
-    EXPECT_NE(ColourOf("Panel28"), kLime) << "the layout's face colour, not the on colour";
+    for (const char* panel : {"Panel28", "Panel29", "Panel30", "Panel31"}) {
+        EXPECT_EQ(ColourOf(panel), kLime) << panel;
+    }
+    EXPECT_EQ(Label("snpotlab6")->Caption(), QStringLiteral("C -1"));
+    EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentIndex(), 2) << "  4 Bpm , the divider 24";
+    for (int i = 0; i < kPresetSize; ++i) {
+        EXPECT_EQ(store_->GetByte(0, i), kStartPreset[static_cast<std::size_t>(i)]) << i;
+    }
 }
 
 TEST_F(DisplayTest, ShowingAPresetWritesNothingSendsNothingAndRunsNoHandler) {

@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace zelton::editor::test {
@@ -143,13 +144,16 @@ TEST_F(LayoutTest, HiddenToolbarButtonsNeverShowNorAct) {
 }
 
 TEST_F(LayoutTest, ValueLabelsStartWithTheLayoutValues) {
-    // Unless stated the frame is 27 x 16, the label 25 x 13, black on black with aqua text.
+    // Unless stated the frame is 27 x 16, the label 25 x 13, black on black with aqua text. A
+    // first start shows preset 0, the start preset, as a recall does: the play mode in the Mono
+    // look, the note by its name, and the limits of the PIC 16F876, the firmware chosen.
     struct Case {
         const char* name;
         const char* frame;
         QSize frameSize = {27, 16};
         QSize labelSize = {25, 13};
         bool windowTextFrame = false; // the frame in the window-text colour instead of black
+        std::optional<QColor> frameColour = std::nullopt; // the frame in this colour instead
         QColor background = QColor(0, 0, 0);
         QColor text = QColor(0, 255, 255);
         const char* caption;
@@ -161,13 +165,13 @@ TEST_F(LayoutTest, ValueLabelsStartWithTheLayoutValues) {
          .frame = "Panel7",
          .frameSize = {38, 16},
          .labelSize = {36, 14},
-         .windowTextFrame = true,
-         .background = QColor(0, 128, 0),
+         .frameColour = QColor(0, 128, 128),
+         .background = QColor(0, 128, 128),
          .text = QColor(0, 255, 0),
          .caption = "Mono",
          .state = 0,
          .min = 0,
-         .max = 4,
+         .max = 2,
          .cursorRange = 25,
          .hint = "Play  Mode"},
         {.name = "snpotlab4",
@@ -183,7 +187,7 @@ TEST_F(LayoutTest, ValueLabelsStartWithTheLayoutValues) {
          .frameSize = {37, 16},
          .labelSize = {32, 13},
          .windowTextFrame = true,
-         .caption = "12",
+         .caption = "C -1",
          .state = 12,
          .min = 0,
          .max = 127,
@@ -232,7 +236,7 @@ TEST_F(LayoutTest, ValueLabelsStartWithTheLayoutValues) {
         EXPECT_EQ(frame->objectName(), QString::fromLatin1(c.frame)) << c.name;
         EXPECT_EQ(frame->size(), c.frameSize) << c.name;
         EXPECT_EQ(frame->palette().color(QPalette::Window),
-                  c.windowTextFrame ? windowText : QColor(0, 0, 0))
+                  c.frameColour.value_or(c.windowTextFrame ? windowText : QColor(0, 0, 0)))
             << c.name;
         EXPECT_EQ(label->geometry(), QRect(QPoint(1, 1), c.labelSize)) << c.name;
         EXPECT_EQ(label->Color(), c.background) << c.name;
@@ -329,9 +333,10 @@ TEST_F(LayoutTest, TogglePanelsStartSilverExceptTheCcColumn) {
         const bool outer = QByteArray(name) == "Panel24" || QByteArray(name) == "Panel6";
         EXPECT_EQ(panel->BevelKind() == controls::Bevel::LoweredOuter, outer) << name;
     }
+    // The start preset, shown on a first start, has the four Cc switches on.
     for (const char* name : {"Panel28", "Panel29", "Panel30", "Panel31"}) {
         const auto* panel = Find<TTogglePanel>(name);
-        EXPECT_EQ(panel->Color(), Form().palette().color(QPalette::Button)) << name;
+        EXPECT_EQ(panel->Color(), QColor(0, 255, 0)) << name;
         EXPECT_TRUE(panel->IsOn()) << name;
         EXPECT_TRUE(panel->toolTip().isEmpty()) << name;
     }
@@ -368,7 +373,8 @@ TEST_F(LayoutTest, ListsHaveTheirWidthsAndEntries) {
     for (int i = 0; i < clock.size(); ++i) {
         EXPECT_EQ(Find<QComboBox>("ComboBox1")->itemText(i), clock[i]);
     }
-    EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentIndex(), 0);
+    // The start preset's divider, 24, is "  4 Bpm ".
+    EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentIndex(), 2);
     for (int n = 2; n <= 9; ++n) {
         const auto* list = Find<QComboBox>(("ComboBox" + std::to_string(n)).c_str());
         ASSERT_NE(list, nullptr);

@@ -3,6 +3,7 @@
 // window's first paint; a port error shows just after the window.
 
 #include "EditorFixture.h"
+#include "editor/dialogs/MessagePresenter.h"
 #include "midi/PortTexts.h"
 
 #include <QComboBox>
@@ -78,18 +79,32 @@ TEST_F(StartupAfterFirstPaintTest, TheWindowIsPaintedBeforeAnyDeviceIsListedOrOp
 }
 
 TEST_F(StartupAfterFirstPaintTest, APortErrorShowsJustAfterTheWindow) {
+    // An output that cannot be opened: the start-up set-up fails on it with the port's error.
+    service_.AddInputDevice("In A");
+    service_.AddOutputDevice("Out A", {midi::MMSYSERR_ALLOCATED});
+    PaintWatch* watch = nullptr;
+    TForm1& form = StartAndPaint(watch);
+    EXPECT_TRUE(watch->painted);
+    ASSERT_EQ(Shown().size(), 1U);
+    EXPECT_FALSE(Shown()[0].text.isEmpty());
+    EXPECT_EQ(Shown()[0].caption, QStringLiteral("zelton-editor"));
+    EXPECT_FALSE(service_.IsOutputOpen(0));
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(StartupAfterFirstPaintTest, NoOutputChosenIsSaidJustAfterTheWindow) {
     AddTwoDevicesEach();
     SettingValues values = kSavedSettings;
-    values[kSettingMidiIn] = 5; // no such entry
+    values[kSettingMidiOut] = 5; // no such entry
     RememberSettings(values);
     PaintWatch* watch = nullptr;
     TForm1& form = StartAndPaint(watch);
     EXPECT_TRUE(watch->painted);
     ASSERT_EQ(Shown().size(), 1U);
-    EXPECT_EQ(Shown()[0].text, QString::fromStdString(midi::InputNotInstalledText("")));
-    EXPECT_EQ(Selected("cmbInput"), -1);
-    EXPECT_FALSE(service_.IsOutputOpen(1)) << "a failure on the input side leaves the output";
-    EXPECT_EQ(service_.CountCalls(Call::OutShortMsg), 0U) << "the start-up send is skipped";
+    EXPECT_EQ(Shown()[0].text, texts::kNoOutputDeviceChosen);
+    EXPECT_EQ(Selected("cmbOutput"), -1);
+    EXPECT_TRUE(service_.IsInputOpen(1)) << "the input opens all the same";
+    EXPECT_EQ(service_.CountCalls(Call::OutShortMsg), 0U) << "no set-up without an output";
     EXPECT_TRUE(form.isVisible());
 }
 

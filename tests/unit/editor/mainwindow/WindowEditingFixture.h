@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTest>
@@ -101,6 +103,15 @@ protected:
         emit list->activated(item);
     }
     void ClickPanel(int number) { QTest::mouseClick(Panel(number), Qt::LeftButton); }
+    // The menu of `owner` as a right click (or the menu key) opens it.
+    QMenu* OpenMenu(QWidget* owner) {
+        const QPoint at(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, owner->mapToGlobal(at));
+        QApplication::sendEvent(owner, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_NE(menu, nullptr) << "no menu opened";
+        return menu;
+    }
 
     // Runs `answer` once the channel dialog is up (it runs modally inside the click).
     void WhenChannelDialogShows(std::function<void(TForm10&)> answer) {

@@ -173,6 +173,8 @@ TEST_F(WindowEditingTest, TypedTextWithoutAnItemWritesAndSendsNothing) {
 
 TEST_F(WindowEditingTest, FirmwareChoiceOnlyChangesTheLimits) {
     RealTime(true);
+    Find<QRadioButton>("RadioButton1")->click(); // a first start has the PIC 16F876's limits
+    EXPECT_EQ(Label("snpotlab2")->Max(), 4);
     Report("snpotlab2", 4);
     Find<QRadioButton>("RadioButton2")->click();
     EXPECT_EQ(Label("snpotlab2")->Max(), 2);
@@ -555,7 +557,9 @@ TEST_F(WindowEditingTest, SaveThatCannotWriteShowsTheFileError) {
     EXPECT_EQ(Shown()[0].icon, MessageIcon::Error);
 }
 
-TEST_F(WindowEditingTest, LoadFillsAndShowsTheCurrentPresetAndSendsNothing) {
+// With real-time sending on, the loaded preset is shown, then sent whole as a recall sends it:
+// on the channel it holds itself.
+TEST_F(WindowEditingTest, LoadFillsShowsAndInRealTimeSendsTheCurrentPreset) {
     RealTime(true);
     Bytes bytes(kPresetSize, 0);
     bytes[kChannel] = 5;
@@ -574,12 +578,19 @@ TEST_F(WindowEditingTest, LoadFillsAndShowsTheCurrentPresetAndSendsNothing) {
     EXPECT_EQ(MasterLabel(), 6);
     EXPECT_EQ(List("ComboBox1")->currentIndex(), 1);
     EXPECT_EQ(dialogs_.openRequests.at(0).title, "Open ZELTON V3 Parameter File");
-    EXPECT_TRUE(WireOf(out_).empty());
+    std::vector<Bytes> sent;
+    for (int i = 0; i < kPresetSize; ++i) {
+        sent.push_back(Parameter(5, 35 + i, bytes[static_cast<std::size_t>(i)]));
+    }
+    EXPECT_EQ(WireOf(out_), sent);
 
-    // The open dialog keeps the last name; a folder cannot be read.
+    // The open dialog keeps the last name, in the folder last used; a folder cannot be read.
+    service_.ClearWire(out_);
     dialogs_.answer = dataDirectory_.path().toStdString();
     Button("SpeedButton8")->click();
-    EXPECT_EQ(dialogs_.openRequests.at(1).fileName, path.toStdString());
+    EXPECT_EQ(dialogs_.openRequests.at(1).fileName, "song.ZN3");
+    EXPECT_EQ(dialogs_.openRequests.at(1).directory, dataDirectory_.path().toStdString());
+    EXPECT_TRUE(WireOf(out_).empty()) << "a file that could not be read sends nothing";
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].text, QStringLiteral("Read File Error - Abort Loading"));
     EXPECT_EQ(Shown()[0].caption, QStringLiteral("File Error"));

@@ -27,15 +27,6 @@ const QString kWaitingForNote = QStringLiteral("Play a note...");
 
 class WindowLearningTest : public WindowEditingTest {
 protected:
-    // The menu of `owner` as a right click (or the menu key) opens it.
-    QMenu* OpenMenu(QWidget* owner) {
-        const QPoint at(5, 5);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, owner->mapToGlobal(at));
-        QApplication::sendEvent(owner, &event);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        EXPECT_NE(menu, nullptr) << "no menu opened";
-        return menu;
-    }
     // Chooses "Learn from MIDI In" in the menu of `owner`, with a click on the entry.
     void ChooseLearn(QWidget* owner) {
         QMenu* menu = OpenMenu(owner);
@@ -189,6 +180,33 @@ TEST_F(WindowLearningTest, TheNoteRefCaptionLearnsTheNextNoteOnAsADragToIt) {
     EXPECT_EQ(Label("snpotlab6")->Caption(), QStringLiteral("C 1"));
     EXPECT_EQ(StoredByte(kNoteRef), 36);
     EXPECT_EQ(WireOf(out_), (std::vector<Bytes>{Parameter(0, 36, 36)}));
+}
+
+// What is learnt is one step of the edit history, named after what it set: Ctrl+Z takes it
+// back and sends the value it replaced, as the user's own pick or drag would.
+TEST_F(WindowLearningTest, ALearntValueIsOneStepOfTheHistory) {
+    RealTime(true);
+    ChooseLearn(Field("ComboBox3"));
+    Play(0xB0, 7, 100);
+    WaitDark();
+    ChooseLearn(NoteCaption());
+    Play(0x90, 48, 100);
+    ASSERT_EQ(StoredByte(kCcCv1), 7);
+    ASSERT_EQ(StoredByte(kNoteRef), 48);
+    service_.ClearWire(out_);
+    QApplication::setActiveWindow(&Form());
+
+    QMenu* menu = OpenMenu(Button("spdPar1"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Undo Lowest note\tCtrl+Z"));
+    menu->close();
+
+    QTest::keyClick(&Form(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(StoredByte(kNoteRef), 12);
+    QTest::keyClick(&Form(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(StoredByte(kCcCv1), 255);
+    EXPECT_EQ(List("ComboBox3")->currentIndex(), 0);
+    EXPECT_EQ(WireOf(out_), (std::vector<Bytes>{Parameter(0, 36, 12), Parameter(0, 38, 255)}));
 }
 
 TEST_F(WindowLearningTest, TheValueLabelKeepsItsOwnClicks) {
