@@ -74,19 +74,27 @@ protected:
 };
 
 // The Config page as it reads: Master, MIDI Clock, Triggers, the DAC rows and the Gate rows each
-// from left to right, then the tool bar and the preset buttons, and round to the tabs again.
+// from left to right, then the tool bar and the preset buttons, and round to the tabs again. The
+// window starts with the PIC 16F876's limits, which hide the velocity switch of CV2 (Panel15).
 const QStringList kConfigOrder = {
     "snpotlab2",     "snpotlab4",     "snpotlab6",                                // Master
     "snpotlab3",     "ComboBox1",                                                 // MIDI Clock
     "snpotlab11",    "snpotlab12",    "Panel2",                                   // Triggers
     "Panel28",       "ComboBox2",     "Panel20",                                  // CV0
     "Panel29",       "ComboBox3",     "Panel24",      "Panel25",       "Panel21", // CV1
-    "Panel30",       "ComboBox4",     "Panel6",       "Panel15",       "Panel22", // CV2
+    "Panel30",       "ComboBox4",     "Panel6",       "Panel22",                  // CV2
     "Panel31",       "ComboBox5",     "Panel26",      "Panel27",       "Panel23", // CV3
     "ComboBox6",     "Panel13",       "ComboBox7",    "Panel14",                  // GATE0, GATE1
     "ComboBox8",     "Panel16",       "ComboBox9",    "Panel19",                  // GATE2, GATE3
     "SpeedButton8",  "SpeedButton17", "SpeedButton1", "SpeedButton10",            // the tool bar
     "SpeedButton12", "spdPar1",       "spdPar2",      "spdPar3",       "spdPar4", "(tabs)"};
+
+// With the PIC 18F2320 chosen, the velocity switch of CV2 shows and Tab reaches it.
+QStringList ConfigOrderWithVelocityOnCv2() {
+    QStringList order = kConfigOrder;
+    order.insert(order.indexOf(QStringLiteral("Panel6")) + 1, QStringLiteral("Panel15"));
+    return order;
+}
 
 TEST_F(KeyboardTest, TheWindowStartsOnItsTabsAndTabFollowsThePage) {
     EXPECT_EQ(FocusedName(), QStringLiteral("(tabs)")) << "where the focus is at the start";
@@ -124,8 +132,16 @@ TEST_F(KeyboardTest, TheWindowStartsOnItsTabsAndTabFollowsThePage) {
     EXPECT_EQ(back, expectedBack) << "Shift+Tab goes the same way back";
 }
 
-// A control the firmware hides is left out, as it cannot be clicked either.
+// A control the firmware hides is left out, as it cannot be clicked either; it comes back into
+// the order where it stands when the firmware shows it.
 TEST_F(KeyboardTest, TabPassesOverAHiddenToggle) {
+    Find<QRadioButton>("RadioButton1")->click(); // PIC 18F2320: velocity on CV2
+    ASSERT_TRUE(Panel(15)->isVisible());
+    StartAtTheTabs();
+    ASSERT_TRUE(TabTo(QStringLiteral("Panel6")));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(FocusedName(), QStringLiteral("Panel15"));
+
     Find<QRadioButton>("RadioButton2")->click(); // PIC 16F876: no velocity on CV2
     ASSERT_FALSE(Panel(15)->isVisible());
     StartAtTheTabs();
@@ -139,14 +155,15 @@ TEST_F(KeyboardTest, TheMidiPageFromTopToBottom) {
     Key(Qt::Key_Right); // the tabs choose the page with the arrows
     ASSERT_EQ(Find<TPageControl>("PageControl1")->ActivePageIndex(), kMidiPage);
     QStringList reached;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         Key(Qt::Key_Tab);
         reached << FocusedName();
     }
-    // Tab reaches the two firmware buttons once, as one group; the arrows move between them.
+    // Tab reaches the two firmware buttons once, as one group; the arrows move between them. The
+    // monitor's button stands at the foot of the page.
     EXPECT_EQ(reached,
               (QStringList{"cmbInput", "cmbOutput", "CheckBox38", "snpotlab1", "SpeedButton5",
-                           "CheckBox1", "CheckBox2", "RadioButton1", "(tabs)"}));
+                           "CheckBox1", "CheckBox2", "RadioButton1", "MonitorButton", "(tabs)"}));
 }
 
 struct LabelKeys {
@@ -195,9 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
             "snpotlab11", {Qt::Key_Down, Qt::Key_Home, Qt::Key_PageUp}, kTriggerDuration, {26}},
         LabelKeys{"snpotlab12", {Qt::Key_PageDown, Qt::Key_Down}, kTriggerThreshold, {0}},
         LabelKeys{"snpotlab6", {Qt::Key_Up, Qt::Key_Up, Qt::Key_End}, kNoteRef, {13, 14, 127}},
-        // Play mode: the Cc switches of a first start are on, so the mode code comes with 0x0F.
+        // Play mode: the Cc switches of a first start are on, so the mode code comes with 0x0F;
+        // the PIC 16F876 of a first start ends at Multi4.
         LabelKeys{
-            "snpotlab2", {Qt::Key_Up, Qt::Key_End, Qt::Key_Down}, kModeByte, {0x4F, 0xAF, 0x8F}}));
+            "snpotlab2", {Qt::Key_Up, Qt::Key_End, Qt::Key_Down}, kModeByte, {0x4F, 0x6F, 0x4F}}));
 
 TEST_F(KeyboardTest, ModeAndNoteKeysShowTheirNames) {
     StartAtTheTabs();
@@ -235,8 +253,9 @@ TEST_F(KeyboardTest, DividerKeysSelectTheMatchingClockPreset) {
 // window's own click test, with Space instead of the mouse).
 TEST_F(KeyboardTest, SpaceOnEveryToggleIsTheClick) {
     RealTime(true);
+    Find<QRadioButton>("RadioButton1")->click(); // every switch shows
     StartAtTheTabs();
-    for (const QString& name : kConfigOrder) {
+    for (const QString& name : ConfigOrderWithVelocityOnCv2()) {
         if (!name.startsWith(QStringLiteral("Panel"))) {
             continue;
         }
@@ -317,6 +336,15 @@ TEST_F(KeyboardTest, AKeyboardAloneSetsEveryByteAndSendsThePreset) {
         Key(Qt::Key_Tab);
         ASSERT_EQ(FocusedName(), QString::fromLatin1(name));
     };
+    // First the firmware that takes every setting (PIC 18F2320) on the MIDI page, then back to
+    // the Config page.
+    Key(Qt::Key_Right);
+    ASSERT_TRUE(TabTo(QStringLiteral("RadioButton1")));
+    Key(Qt::Key_Space);
+    ASSERT_TRUE(Find<QRadioButton>("RadioButton1")->isChecked());
+    ASSERT_TRUE(TabTo(QStringLiteral("(tabs)")));
+    Key(Qt::Key_Left);
+    ASSERT_EQ(Find<TPageControl>("PageControl1")->ActivePageIndex(), kConfigPage);
     next("snpotlab2");
     Keys(Qt::Key_Up, 3); // Poly2
     next("snpotlab4");
