@@ -76,7 +76,8 @@ public:
         }
         const double bounded = std::clamp(std::round(wanted), double{INT_MIN}, double{INT_MAX});
         const int target = static_cast<int>(bounded);
-        Later(Label(), [target](Tsnpotlab& label) { label.StepByUser(target); });
+        Later(Label(),
+              [target](Tsnpotlab& label) { label.StepByUser(target, Tsnpotlab::Gesture::Tool); });
     }
 
     [[nodiscard]] QStringList actionNames() const override {
@@ -95,7 +96,9 @@ public:
         }
         // As Up and Down do.
         const int step = action == increaseAction() ? 1 : -1;
-        Later(Label(), [step](Tsnpotlab& label) { label.StepByUser(label.State() + step); });
+        Later(Label(), [step](Tsnpotlab& label) {
+            label.StepByUser(label.State() + step, Tsnpotlab::Gesture::Tool);
+        });
     }
 
     // --- the text shown, read only ---

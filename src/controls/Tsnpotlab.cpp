@@ -347,13 +347,22 @@ void Tsnpotlab::ChangeByUser(int value) {
     repaint();
 }
 
-void Tsnpotlab::StepByUser(int value) {
+void Tsnpotlab::StepByUser(int value, Gesture gesture) {
     if (dragging_) {
         return; // the drag owns the value until the button is up
     }
     const int limited = drag::ClampBoth(value, min_, max_);
-    if (limited != state_) {
-        ChangeByUser(limited);
+    if (limited == state_) {
+        return;
+    }
+    // A right button held (pressed without a drag) keeps its own gesture open around the step.
+    const bool ownGesture = !inGesture_;
+    if (ownGesture) {
+        BeginGesture(gesture);
+    }
+    ChangeByUser(limited);
+    if (ownGesture) {
+        EndGesture();
     }
 }
 
@@ -391,7 +400,7 @@ void Tsnpotlab::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    StepByUser(drag::KeyValue(*key, state_, min_, max_));
+    StepByUser(drag::KeyValue(*key, state_, min_, max_), Gesture::Key);
 }
 
 // Each whole notch is one step, reported like a step of a drag. A wheel that turns past a bound

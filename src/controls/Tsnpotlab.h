@@ -60,17 +60,20 @@ public:
     // Takes a value the user chose by other means (a note played on the MIDI input) exactly as
     // one step of a drag to it: limited to Min..Max, shown, painted at once, then OnChange.
     void ChangeByUser(int value);
-    // A step the user asked for by a key or an assistive tool: a drag step to `value` (limited to
-    // Min..Max) when that changes the value, nothing otherwise. Nothing either while a drag holds
-    // the value.
-    void StepByUser(int value);
 
     // One notch of a mouse wheel, in the units of QWheelEvent::angleDelta.
     static constexpr int kWheelNotch = 120;
 
     std::function<void(Tsnpotlab*)> OnChange;
 
-    enum class Gesture { Mouse, Wheel };
+    // Mouse: a press until every button is up; Wheel: one turn of the wheel; Key: one key that
+    // moved the value (auto-repeat included); Tool: one call of an assistive tool.
+    enum class Gesture { Mouse, Wheel, Key, Tool };
+
+    // One gesture of the user's, a key or an assistive tool's call (`gesture`): a drag step to
+    // `value` (limited to Min..Max) when that changes the value, nothing otherwise. Nothing either
+    // while a drag holds the value.
+    void StepByUser(int value, Gesture gesture);
     std::function<void(Tsnpotlab*, Gesture)> OnGestureBegin;
     std::function<void(Tsnpotlab*)> OnGestureEnd;
 

@@ -21,6 +21,7 @@
 #include "editor/widgets/SpeedButton.h"
 #include "preset/TsnParam.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -175,6 +176,8 @@ TForm1::~TForm1() {
     // No news of devices may reach a window that is going.
     StopWatchingDevices();
     store_.SetChangeListener({});
+    // The focus moves while the window closes, after the history has gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 void TForm1::AttachWindows(TForm2& progress, TForm10& channel) {

@@ -306,9 +306,18 @@ TEST_F(AccessibilityOnScreen, ValuesAndSwitchesSetThroughAtspiAreEdits) {
     ExpectHeard("object:property-change:accessible-value", "Mode");
     EXPECT_EQ(AtspiClient::Read(mode.object).text, "Multi4");
 
-    // The value it already has: nothing is sent.
+    // The value it already has: nothing is sent, and no step is made.
     ASSERT_TRUE(AtspiClient::SetValue(divider.object, 48));
     client_->Pump();
+
+    // Each of them is a step of the history, taken back by Ctrl+Z as the mouse's are.
+    GiveKeyboard();
+    ASSERT_TRUE(watch_->Keys("ctrl+z"));
+    ExpectHeard("object:property-change:accessible-value", "Mode");
+    EXPECT_EQ(AtspiClient::Read(mode.object).text, "Mono");
+    ASSERT_TRUE(watch_->Keys("ctrl+z"));
+    ExpectHeard("object:state-changed:checked", "CV0 5V");
+    EXPECT_TRUE(AtspiClient::Read(range.object).checked);
     CloseEditor();
 
     const SinkReport report = sink_->Finish(kSendTimeout);
@@ -316,7 +325,9 @@ TEST_F(AccessibilityOnScreen, ValuesAndSwitchesSetThroughAtspiAreEdits) {
                                          {0xBF, 0x1F, 0x00},
                                          ConverterParameter(35 + 11, 48),
                                          ConverterParameter(35 + 16, 0x0E),
-                                         ConverterParameter(35 + 13, 0x6F)};
+                                         ConverterParameter(35 + 13, 0x6F),
+                                         ConverterParameter(35 + 13, 0x0E), // undone
+                                         ConverterParameter(35 + 16, 0x0F)};
     const Delivery delivery = CheckDelivery(expected, report, sink_->Period());
     EXPECT_TRUE(delivery.faults.empty()) << delivery.FaultText() << report.errors;
     delivery.PrintExcused("AccessibilityOnScreen.ValuesAndSwitchesSetThroughAtspiAreEdits");

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -719,7 +720,12 @@ protected:
     void SetUp() override {
         TsnpotlabTest::SetUp();
         label_->OnGestureBegin = [this](Tsnpotlab*, Tsnpotlab::Gesture gesture) {
-            events_.push_back(gesture == Tsnpotlab::Gesture::Wheel ? "wheel" : "mouse");
+            static const std::map<Tsnpotlab::Gesture, std::string> names = {
+                {Tsnpotlab::Gesture::Mouse, "mouse"},
+                {Tsnpotlab::Gesture::Wheel, "wheel"},
+                {Tsnpotlab::Gesture::Key, "key"},
+                {Tsnpotlab::Gesture::Tool, "tool"}};
+            events_.push_back(names.at(gesture));
         };
         label_->OnGestureEnd = [this](Tsnpotlab*) { events_.push_back("end"); };
         const auto change = label_->OnChange;
@@ -782,6 +788,32 @@ TEST_F(TsnpotlabGestureTest, AGestureLeftOpenEndsAtTheNextPress) {
     label_->SetState(70);
     label_->ChangeByUser(71);
     EXPECT_EQ(events_, (std::vector<std::string>{"change 59", "end", "change 71"}));
+}
+
+// Each key that moves the value is a gesture of its own around its change; a key that cannot
+// move it is none. A tool's call is a gesture too.
+TEST_F(TsnpotlabGestureTest, EachKeyThatMovesTheValueAndEachToolCallIsAGesture) {
+    Configure(1, 16, 32, 15);
+    QTest::keyClick(label_, Qt::Key_Up);
+    QTest::keyClick(label_, Qt::Key_Up); // at Max
+    QTest::keyClick(label_, Qt::Key_End);
+    QTest::keyClick(label_, Qt::Key_Home);
+    label_->StepByUser(1, Tsnpotlab::Gesture::Tool); // at Min already
+    label_->StepByUser(9, Tsnpotlab::Gesture::Tool);
+    EXPECT_EQ(events_, (std::vector<std::string>{"key", "change 16", "end", "key", "change 1",
+                                                 "end", "tool", "change 9", "end"}));
+}
+
+// A key pressed while the right button is held belongs to the mouse's gesture, which the key
+// leaves open.
+TEST_F(TsnpotlabGestureTest, AKeyDuringARightPressJoinsItsGesture) {
+    Configure(0, 127, 150, 60);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(At(50)),
+                      label_->mapToGlobal(QPointF(At(50))), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(label_, &press);
+    QTest::keyClick(label_, Qt::Key_Up);
+    EXPECT_EQ(events_, (std::vector<std::string>{"mouse", "change 61"}));
 }
 
 } // namespace
