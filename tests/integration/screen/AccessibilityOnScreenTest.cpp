@@ -326,7 +326,7 @@ TEST_F(AccessibilityOnScreen, ValuesAndSwitchesSetThroughAtspiAreEdits) {
                                          ConverterParameter(35 + 11, 48),
                                          ConverterParameter(35 + 16, 0x0E),
                                          ConverterParameter(35 + 13, 0x6F),
-                                         ConverterParameter(35 + 13, 0x0E), // undone
+                                         ConverterParameter(35 + 13, 0x0F), // Mono again
                                          ConverterParameter(35 + 16, 0x0F)};
     const Delivery delivery = CheckDelivery(expected, report, sink_->Period());
     EXPECT_TRUE(delivery.faults.empty()) << delivery.FaultText() << report.errors;

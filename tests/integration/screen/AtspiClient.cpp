@@ -281,6 +281,13 @@ void AtspiClient::OnEvent(void* event, void* self) {
     auto* client = static_cast<AtspiClient*>(self);
     Event copy;
     copy.type = atspiEvent->type != nullptr ? atspiEvent->type : "";
+    // libatspi reports an object defunct itself when its last reference goes: a copy kept here
+    // would bring the object back, and letting the copy go would report it again, round and
+    // round. The program's own objects that went are of no interest to the tests.
+    if (copy.type == "object:state-changed:defunct") {
+        g_boxed_free(ATSPI_TYPE_EVENT, atspiEvent);
+        return;
+    }
     copy.detail = atspiEvent->detail1;
     if (atspiEvent->source != nullptr) {
         copy.source = Hold(static_cast<AtspiAccessible*>(g_object_ref(atspiEvent->source)));
@@ -312,7 +319,7 @@ AtspiClient::WaitForEvent(const std::function<bool(const Event&)>& wanted,
     const QDeadlineTimer deadline(timeout);
     do {
         Pump();
-        while (!events_.empty()) {
+        while (!events_.empty() && !deadline.hasExpired()) {
             Event event = std::move(events_.front());
             events_.pop_front();
             if (wanted(event)) {
