@@ -32,7 +32,7 @@ struct Named {
     const char* name;
 };
 
-// Every control of both pages, by the names the issue gives and the page shows.
+// Every control of both pages, by the names a screen reader should say and the page shows.
 const Named kNamed[] = {
     {"snpotlab2", QAccessible::SpinBox, "Mode"},
     {"snpotlab4", QAccessible::SpinBox, "Channel"},

@@ -329,7 +329,7 @@ TEST_F(KeyboardTest, ReturnAndSpacePressThePresetButtons) {
     EXPECT_EQ(Form().CurrentPreset(), 2) << "other keys press nothing";
 }
 
-// What the issue asks of the keyboard alone: every byte of a preset set, then the preset sent.
+// The keyboard alone: every byte of a preset set, then the preset sent.
 TEST_F(KeyboardTest, AKeyboardAloneSetsEveryByteAndSendsThePreset) {
     EXPECT_EQ(FocusedName(), QStringLiteral("(tabs)"));
     const auto next = [](const char* name) {
