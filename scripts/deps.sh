@@ -13,6 +13,7 @@ packages=(
   qemu-system-x86 busybox-static cpio xz-utils
   xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra tesseract-ocr
   libxcomposite-dev libxtst-dev
+  dbus-daemon at-spi2-core libatspi2.0-dev
   help2man desktop-file-utils appstream dpkg-dev
   "$@"
 )

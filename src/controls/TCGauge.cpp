@@ -1,5 +1,8 @@
 #include "controls/TCGauge.h"
 
+#include "controls/AccessibleControls.h"
+
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -95,6 +98,7 @@ void DrawPie(QPainter& painter, const QRect& box, QPoint from, QPoint to) {
 } // namespace
 
 TCGauge::TCGauge(QWidget* parent) : QWidget(parent) {
+    RegisterAccessibleControls();
     // Every pixel comes from the composed picture: nothing underneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kNewSize, kNewSize);
@@ -126,10 +130,20 @@ void TCGauge::StoreProgress(long long value) {
         return;
     }
     progress_ = static_cast<int>(value);
-    // A sweep over any range therefore costs at most 101 paints.
+    // A sweep over any range therefore costs at most 101 paints, and a screen reader hears of
+    // each percentage it shows, not of every step.
     if (GetPercentDone() != before) {
         repaint();
+        AnnounceProgress();
     }
+}
+
+void TCGauge::AnnounceProgress() {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleValueChangeEvent event(this, progress_);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TCGauge::SetProgress(int value) {
@@ -157,6 +171,7 @@ void TCGauge::SetMinValue(int value) {
         progress_ = value;
     }
     repaint();
+    AnnounceProgress();
 }
 
 int TCGauge::MaxValue() const {
@@ -176,6 +191,7 @@ void TCGauge::SetMaxValue(int value) {
         progress_ = value;
     }
     repaint();
+    AnnounceProgress();
 }
 
 TCGaugeKind TCGauge::Kind() const {

@@ -2,7 +2,8 @@
 // The progress gauge: shows how far Progress has got from MinValue to MaxValue as a horizontal or
 // vertical bar, a pie, a needle or text alone, with the whole-number percentage written over it
 // in inverted colours. Every paint composes the picture off-screen and copies it in one step, so
-// the synchronous repaints of a bulk send do not flicker.
+// the synchronous repaints of a bulk send do not flicker. A screen reader finds it as a progress
+// bar (AccessibleControls.h).
 
 #include <QColor>
 #include <QWidget>
@@ -72,6 +73,7 @@ private:
     void PaintAsNeedle(QImage& image, const Bounds& r) const;
     void PaintAsText(QImage& image, const Bounds& r) const;
     void StoreProgress(long long value);
+    void AnnounceProgress();
 
     TCGaugeKind kind_ = gkHorizontalBar;
     bool showText_ = true;

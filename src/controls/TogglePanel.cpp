@@ -1,5 +1,10 @@
 #include "controls/TogglePanel.h"
 
+#include "controls/AccessibleControls.h"
+#include "controls/FocusMark.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -28,9 +33,10 @@ namespace {
 
 TTogglePanel::TTogglePanel(QWidget* parent, Bevel bevel)
     : QFrame(parent), color_(palette().color(QPalette::Button)), bevel_(bevel) {
+    RegisterAccessibleControls();
     setFrameStyle(QFrame::NoFrame);
     setFixedSize(kSide, kSide);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     // Not opaque: at a fractional scale the panel's last screen row or column may fall outside
     // the pixels it fills, and the parent's ground shows there instead of a stale picture.
 }
@@ -43,8 +49,16 @@ void TTogglePanel::SetColor(const QColor& color) {
     if (SameRgb(color, color_)) {
         return;
     }
+    const bool wasOn = IsOn();
     color_ = QColor::fromRgb(color.rgb());
     update();
+    // A screen reader speaks the switch turned on or off, not a change of shade.
+    if (IsOn() != wasOn && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 bool TTogglePanel::IsOn() const {
@@ -74,6 +88,11 @@ void TTogglePanel::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(face.left(), face.top(), line, face.height()), shadow);
     painter.fillRect(QRect(face.left(), face.bottom() - line + 1, face.width(), line), highlight);
     painter.fillRect(QRect(face.right() - line + 1, face.top(), line, face.height()), highlight);
+    if (ShowsFocusMark(*this)) {
+        // Inside the bevel, a pixel of the face left around it.
+        painter.setWorldTransform(QTransform());
+        PaintFocusMark(painter, rect().adjusted(2, 2, -2, -2));
+    }
 }
 
 void TTogglePanel::mousePressEvent(QMouseEvent* event) {
@@ -90,9 +109,28 @@ void TTogglePanel::mouseReleaseEvent(QMouseEvent* event) {
     }
     pressed_ = false;
     // A click is a press and a release on the panel; sliding off before releasing cancels it.
-    if (rect().contains(event->position().toPoint()) && OnClick) {
+    if (rect().contains(event->position().toPoint())) {
+        Click();
+    }
+}
+
+void TTogglePanel::Click() {
+    if (OnClick) {
         OnClick(this);
     }
+}
+
+void TTogglePanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        // A key held down switches once, as a button held down clicks once.
+        if (!event->isAutoRepeat()) {
+            Click();
+        }
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 } // namespace zelton::controls

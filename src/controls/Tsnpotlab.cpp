@@ -1,6 +1,11 @@
 #include "controls/Tsnpotlab.h"
 
+#include "controls/AccessibleControls.h"
+#include "controls/FocusMark.h"
+
+#include <QAccessible>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -20,9 +25,11 @@ constexpr Qt::Alignment kVerticalMask = Qt::AlignTop | Qt::AlignBottom | Qt::Ali
 } // namespace
 
 Tsnpotlab::Tsnpotlab(QWidget* parent) : QWidget(parent) {
-    // A click or a drag gives the label the keyboard: typing must not go on into the list or field
-    // used before, behind the user's back.
-    setFocusPolicy(Qt::ClickFocus);
+    RegisterAccessibleControls();
+    // Tab reaches the label, and a click or a drag gives it the keyboard too: typing must not go
+    // on into the list or field used before, behind the user's back. The pointer keeps the
+    // default shape.
+    setFocusPolicy(Qt::StrongFocus);
     resize(kNewWidth, kNewHeight);
 }
 
@@ -86,8 +93,10 @@ void Tsnpotlab::SetCaption(const QString& text) {
     if (text == caption_) {
         return;
     }
+    const QString before = caption_;
     caption_ = text;
     AdjustBounds();
+    AnnounceValue(before);
     update();
 }
 
@@ -174,6 +183,9 @@ void Tsnpotlab::paintEvent(QPaintEvent*) {
     if (isEnabled()) {
         painter.setPen(TextColor());
         painter.drawText(rect(), flags, caption_);
+        if (ShowsFocusMark(*this)) {
+            PaintFocusMark(painter, rect());
+        }
         return;
     }
     // A disabled label shows its text engraved, as the platform's labels do.
@@ -195,8 +207,23 @@ bool Tsnpotlab::IgnoresMouse() const {
 }
 
 void Tsnpotlab::ShowNumber() {
+    const QString before = caption_;
     caption_ = QString::number(state_);
     AdjustBounds();
+    AnnounceValue(before);
+}
+
+// A screen reader speaks the new value of the label it is on, and reads the new caption.
+void Tsnpotlab::AnnounceValue(const QString& captionBefore) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (caption_ != captionBefore) {
+        QAccessibleTextUpdateEvent text(this, 0, captionBefore, caption_);
+        QAccessible::updateAccessibility(&text);
+    }
+    QAccessibleValueChangeEvent value(this, state_);
+    QAccessible::updateAccessibility(&value);
 }
 
 void Tsnpotlab::NotifyChange() {
@@ -318,6 +345,62 @@ void Tsnpotlab::ChangeByUser(int value) {
     ShowNumber();
     NotifyChange();
     repaint();
+}
+
+void Tsnpotlab::StepByUser(int value, Gesture gesture) {
+    if (dragging_) {
+        return; // the drag owns the value until the button is up
+    }
+    const int limited = drag::ClampBoth(value, min_, max_);
+    if (limited == state_) {
+        return;
+    }
+    // A right button held (pressed without a drag) keeps its own gesture open around the step.
+    const bool ownGesture = !inGesture_;
+    if (ownGesture) {
+        BeginGesture(gesture);
+    }
+    ChangeByUser(limited);
+    if (ownGesture) {
+        EndGesture();
+    }
+}
+
+// Each key is one drag step; a key that cannot move the value (Up at Max, Page Up with a step
+// of 0) changes and reports nothing. Keys with modifiers are left to the window (shortcuts).
+void Tsnpotlab::keyPressEvent(QKeyEvent* event) {
+    using drag::StepKey;
+    std::optional<StepKey> key;
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Up:
+            key = StepKey::Up;
+            break;
+        case Qt::Key_Down:
+            key = StepKey::Down;
+            break;
+        case Qt::Key_PageUp:
+            key = StepKey::PageUp;
+            break;
+        case Qt::Key_PageDown:
+            key = StepKey::PageDown;
+            break;
+        case Qt::Key_Home:
+            key = StepKey::Home;
+            break;
+        case Qt::Key_End:
+            key = StepKey::End;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!key) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    StepByUser(drag::KeyValue(*key, state_, min_, max_), Gesture::Key);
 }
 
 // Each whole notch is one step, reported like a step of a drag. A wheel that turns past a bound

@@ -2,10 +2,12 @@
 // The value label: a plain text label that shows one integer and changes it with the mouse, like a
 // knob. Dragging along one axis sweeps the value over its range, a left click steps it down, a
 // right click steps it up, Shift makes a click step by Max / 10; each notch of the mouse wheel
-// steps it by 1 (by the Shift-click step with Shift held). OnChange reports every change the user
-// makes; writing State from code never calls it. OnGestureBegin and OnGestureEnd enclose the
-// changes of one gesture: a press of the mouse until every button is up again, or one turn of
-// the wheel.
+// steps it by 1 (by the Shift-click step with Shift held). With the keyboard focus (reached by
+// Tab or a click), Up and Down step it by 1, Page Up and Page Down by the Shift-click step, Home
+// and End set Min and Max. OnChange reports every change the user makes; writing State from code
+// never calls it. OnGestureBegin and OnGestureEnd enclose the changes of one gesture: a press of
+// the mouse until every button is up again, one turn of the wheel, one key. A screen reader finds
+// it as a spin box (AccessibleControls.h).
 
 #include "controls/ValueDrag.h"
 
@@ -64,7 +66,14 @@ public:
 
     std::function<void(Tsnpotlab*)> OnChange;
 
-    enum class Gesture { Mouse, Wheel };
+    // Mouse: a press until every button is up; Wheel: one turn of the wheel; Key: one key that
+    // moved the value (auto-repeat included); Tool: one call of an assistive tool.
+    enum class Gesture { Mouse, Wheel, Key, Tool };
+
+    // One gesture of the user's, a key or an assistive tool's call (`gesture`): a drag step to
+    // `value` (limited to Min..Max) when that changes the value, nothing otherwise. Nothing either
+    // while a drag holds the value.
+    void StepByUser(int value, Gesture gesture);
     std::function<void(Tsnpotlab*, Gesture)> OnGestureBegin;
     std::function<void(Tsnpotlab*)> OnGestureEnd;
 
@@ -75,6 +84,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -83,6 +93,7 @@ private:
     [[nodiscard]] int AxisPosition(const QMouseEvent& event) const;
     [[nodiscard]] bool IgnoresMouse() const;
     void ShowNumber();
+    void AnnounceValue(const QString& captionBefore);
     void NotifyChange();
     void AdjustBounds();
     void BeginGesture(Gesture gesture);

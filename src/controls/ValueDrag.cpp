@@ -58,4 +58,23 @@ int DragValue(Anchor anchor, int p, int min, int max, int cursorRange) {
     return ClampBoth(RawValue(anchor, p, min, max, cursorRange), min, max);
 }
 
+int KeyValue(StepKey key, int state, int min, int max) {
+    const std::int64_t value = state;
+    switch (key) {
+    case StepKey::Up:
+        return ClampBoth(value + ClickStep(max, false), min, max);
+    case StepKey::Down:
+        return ClampBoth(value - ClickStep(max, false), min, max);
+    case StepKey::PageUp:
+        return ClampBoth(value + ClickStep(max, true), min, max);
+    case StepKey::PageDown:
+        return ClampBoth(value - ClickStep(max, true), min, max);
+    case StepKey::Home:
+        return ClampBoth(min, min, max);
+    case StepKey::End:
+        return ClampBoth(max, min, max);
+    }
+    return state;
+}
+
 } // namespace zelton::controls::drag

@@ -1,6 +1,6 @@
 #pragma once
-// The arithmetic behind the value label's mouse gestures, free of any widget so it can be checked
-// on its own.
+// The arithmetic behind the value label's mouse gestures and keys, free of any widget so it can
+// be checked on its own.
 //
 // The label's formulas are written for 32-bit integers with every division truncating toward
 // zero. Evaluated in 32 bits they can overflow (State x CursorRange, (Max - Min) x travel), which
@@ -46,5 +46,12 @@ using Anchor = std::int64_t;
 [[nodiscard]] constexpr int ClickStep(int max, bool shift) {
     return shift ? max / 10 : 1;
 }
+
+// The keys of a focused label: Up and Down step by 1, Page Up and Page Down by the Shift-click
+// step, Home and End go to Min and Max.
+enum class StepKey { Up, Down, PageUp, PageDown, Home, End };
+
+// The value a key leads to from `state`, limited to Min..Max as a drag step is.
+[[nodiscard]] int KeyValue(StepKey key, int state, int min, int max);
 
 } // namespace zelton::controls::drag

@@ -2,6 +2,7 @@
 
 #include "controls/Tsnpotlab.h"
 #include "editor/editing/DisplayRules.h"
+#include "editor/widgets/KeyboardReturn.h"
 #include "editor/widgets/LayoutParts.h"
 #include "editor/widgets/Pictures.h"
 #include "editor/widgets/WindowPlacement.h"
@@ -69,7 +70,21 @@ TForm10::TForm10(const QFont& font, QWidget* parent)
     BitBtn2->setAutoDefault(false);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
+    // For a screen reader the channels are named by their captions; Tab goes along the rows,
+    // left to right, and the dialog opens with the focus on "Ok", as it always has.
+    potoldcan->setAccessibleName(QStringLiteral("Actual"));
+    potnewcan->setAccessibleName(QStringLiteral("New"));
+    setTabOrder(potoldcan, potnewcan);
+    setTabOrder(potnewcan, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn1);
+    BitBtn1->setFocus();
+
     CentreOnScreen(*this);
+}
+
+void TForm10::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    GiveKeyboardBack(*this);
 }
 
 } // namespace zelton::editor

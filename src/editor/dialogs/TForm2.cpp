@@ -1,6 +1,7 @@
 #include "editor/dialogs/TForm2.h"
 
 #include "controls/TCGauge.h"
+#include "editor/widgets/KeyboardReturn.h"
 #include "editor/widgets/WindowPlacement.h"
 
 namespace zelton::editor {
@@ -10,6 +11,8 @@ TForm2::TForm2(const QFont& font, QWidget* parent)
       CGauge1(new controls::TCGauge(this)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(texts::kProgressCaption);
+    // It only shows how far a send has got: the keyboard stays on the button that started it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFont(font);
     setFixedSize(kProgressClientSize);
     CGauge1->setObjectName(QStringLiteral("CGauge1"));
@@ -17,7 +20,14 @@ TForm2::TForm2(const QFont& font, QWidget* parent)
     CGauge1->SetColor(QColor(0, 255, 64));
     CGauge1->SetForeColor(QColor(0, 255, 0));
     CGauge1->SetBackColor(QColor(64, 128, 128));
+    // A screen reader names the bar after what it measures, the window's caption.
+    CGauge1->setAccessibleName(texts::kProgressCaption);
     CentreOnScreen(*this);
+}
+
+void TForm2::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    GiveKeyboardBack(*this);
 }
 
 } // namespace zelton::editor

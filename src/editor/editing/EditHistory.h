@@ -11,8 +11,8 @@
 // outside any step (EditOutsideStep, which the edit path calls before it writes) makes a step of
 // its own that ends once control is back in the event loop, so no edit escapes the history.
 //
-// Steps that share a burst key (the wheel turning one label) and follow each other within
-// kBurstGap, with nothing else in between, are one step.
+// Steps that share a burst key (the wheel turning one label, keys stepping one label) and follow
+// each other within kBurstGap, with nothing else in between, are one step.
 
 #include "preset/PresetBytes.h"
 
@@ -46,7 +46,7 @@ struct ByteValue {
     std::uint8_t value = 0;
 };
 
-// Notches of the wheel further apart than this start a new step.
+// Notches of the wheel or keys further apart than this start a new step.
 inline constexpr std::chrono::milliseconds kBurstGap{1000};
 // Steps kept per preset; the oldest go first.
 inline constexpr int kUndoLimit = 1000;
@@ -71,6 +71,9 @@ public:
     [[nodiscard]] bool StepOpen() const { return depth_ > 0; }
     // The edit path is about to write a byte: outside a step, this begins one of its own.
     void EditOutsideStep();
+    // The burst going on is over (the keys left the control it edits): the next step starts
+    // anew whatever its burst key.
+    void EndBurst() { BreakBurst(); }
 
     // Take back the last step of the current preset, or make the last one taken back again. A
     // step whose bytes have all changed since by other means (the converter moved to another

@@ -88,6 +88,20 @@ std::optional<int> EditedByte(const QString& name) {
     return found->second;
 }
 
+// Gestures of one kind on one label that may join one step; none for the others.
+QString BurstOf(const controls::Tsnpotlab& label, controls::Tsnpotlab::Gesture gesture) {
+    switch (gesture) {
+    case controls::Tsnpotlab::Gesture::Wheel:
+        return label.objectName();
+    case controls::Tsnpotlab::Gesture::Key:
+        return label.objectName() + QStringLiteral(" keys");
+    case controls::Tsnpotlab::Gesture::Mouse:
+    case controls::Tsnpotlab::Gesture::Tool:
+        break;
+    }
+    return {};
+}
+
 QString Capitalised(QString text) {
     if (!text.isEmpty()) {
         text[0] = text[0].toUpper();
@@ -185,18 +199,24 @@ void TForm1::LeaveTypingField() {
 void TForm1::BuildHistory() {
     EditHistory& history = editing_->history;
 
-    // Each gesture on a value label of a preset is one step; turns of the wheel on one label
-    // join while they follow each other closely.
+    // Each gesture on a value label of a preset is one step. Turns of the wheel on one label join
+    // while they follow each other closely, and so do its keys: a key held down or tapped again
+    // and again is one step, as one drag is, until the keys rest for a moment, the focus leaves
+    // the label or anything else is done. Each call of an assistive tool is a step of its own.
     for (controls::Tsnpotlab* label :
          {snpotlab2, snpotlab3, snpotlab4, snpotlab6, snpotlab11, snpotlab12}) {
         label->OnGestureBegin = [this, &history](controls::Tsnpotlab* self,
                                                  controls::Tsnpotlab::Gesture gesture) {
             LeaveTypingField();
-            const bool wheel = gesture == controls::Tsnpotlab::Gesture::Wheel;
-            history.BeginStep(StepName(self), wheel ? self->objectName() : QString());
+            history.BeginStep(StepName(self), BurstOf(*self, gesture));
         };
         label->OnGestureEnd = [&history](controls::Tsnpotlab*) { history.EndStep(); };
     }
+    connect(qApp, &QApplication::focusChanged, this, [&history](QWidget* old, QWidget*) {
+        if (qobject_cast<controls::Tsnpotlab*>(old) != nullptr) {
+            history.EndBurst();
+        }
+    });
     // A click on a toggle panel is one step; the panel takes no focus, so a typing field that
     // had it gives it up and the keys reach the window.
     for (const TogglePanelRow& row : TogglePanelRows()) {

@@ -21,6 +21,7 @@
 #include "editor/widgets/SpeedButton.h"
 #include "preset/TsnParam.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -142,6 +143,7 @@ TForm1::TForm1(TsnParam& store, midi::MidiService& service, EditorPaths paths, Q
       MidiOutput1(service) {
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
+    BuildAccessibility();
     layoutFont_ = ChooseLayoutFont(this);
     BindHandlers();
     BuildEditing();
@@ -174,6 +176,8 @@ TForm1::~TForm1() {
     // No news of devices may reach a window that is going.
     StopWatchingDevices();
     store_.SetChangeListener({});
+    // The focus moves while the window closes, after the history has gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 void TForm1::AttachWindows(TForm2& progress, TForm10& channel) {
@@ -293,6 +297,7 @@ void TForm1::SetPresetButtonLook(int activePreset) {
         const bool active = i == activePreset;
         button->SetFontColor(active ? colours::kYellow : windowText);
         button->SetTransparent(!active);
+        button->SetSelected(active);
     }
 }
 
@@ -535,7 +540,7 @@ void TForm1::BuildMidiPage(QWidget* page) {
     SpeedButton5 = new TSpeedButton(patchBay, QStringLiteral("SpeedButton5"), 92, 21);
     SetPicture(SpeedButton5, pictures::kMidiSocket, kToolbarPictureSize, devicePixelRatioF());
     SpeedButton5->SetTransparent(false);
-    SpeedButton5->setAccessibleDescription(hints::kSendPatchBay);
+    SpeedButton5->setAccessibleName(hints::kSendPatchBay);
     CheckBox1 = MakeCheckBox(patchBay, QStringLiteral("CheckBox1"), QStringLiteral("Merge Input"),
                              {8, 54, 110, kCheckHeight}, false, true);
     CheckBox2 = MakeCheckBox(patchBay, QStringLiteral("CheckBox2"), QStringLiteral("Startup send"),

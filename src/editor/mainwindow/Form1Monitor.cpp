@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
 #include <array>
@@ -67,6 +68,8 @@ void TForm1::BuildMonitor() {
     MonitorButton = new QPushButton(kMonitorButton, panel);
     MonitorButton->setObjectName(QStringLiteral("MonitorButton"));
     MonitorButton->setGeometry(kMonitorButtonPlace);
+    // At the foot of the MIDI page: the last of its controls for Tab.
+    setTabOrder(RadioButton2, MonitorButton);
     connect(MonitorButton, &QPushButton::clicked, this, Guarded([this] { OpenMidiMonitor(); }));
 }
 

@@ -235,6 +235,8 @@ private:
     void BuildGateGroup(QWidget* content);
     void BuildMidiPage(QWidget* page);
     void BuildAboutPage(QWidget* page);
+    // Names for a screen reader and the order of Tab.
+    void BuildAccessibility();
     void BindHandlers();
     void BuildEditing();
     void BuildLearning();

@@ -2,6 +2,7 @@
 
 #include "controls/TogglePanel.h"
 #include "controls/Tsnpotlab.h"
+#include "editor/widgets/ComboBox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -64,7 +65,7 @@ QGroupBox* MakeGroupBox(QWidget* parent, const QString& name, const QString& cap
 
 QComboBox* MakeComboBox(QWidget* parent, const QString& name, int x, int y, int width,
                         const QString& hint) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new TComboBox(parent);
     combo->setObjectName(name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);

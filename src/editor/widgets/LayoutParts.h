@@ -36,7 +36,8 @@ QGroupBox* MakeGroupBox(QWidget* parent, const QString& name, const QString& cap
                         const QRect& geometry);
 
 // A drop-down list with an edit field whose typed text never adds an item, and which shows every
-// entry put into it from its first letter.
+// entry put into it from its first letter (a TComboBox: named for a screen reader by its
+// accessible name).
 [[nodiscard]] QComboBox* MakeComboBox(QWidget* parent, const QString& name, int x, int y, int width,
                                       const QString& hint = {});
 

@@ -84,6 +84,35 @@ TEST_F(HistoryOnScreenTest, TheKeysTakeBackWheelDragAndClickAndTheConverterFollo
     EXPECT_EQ(editor_.ReadPresets(), PresetFile());
 }
 
+// Keys on a value label are taken back as a drag is: a burst of them is one step, and Ctrl+Z
+// sends the converter what the undo of a drag to the same value sends. The drag's click gave the
+// label the keyboard.
+TEST_F(HistoryOnScreenTest, KeysOnALabelAreTakenBackAsADragIs) {
+    ASSERT_TRUE(editor_.WriteSettings(Remembered(71, 108, true)));
+    ASSERT_TRUE(StartEditor(0));
+    ASSERT_TRUE(watch_->Drag(window_, At(kNoteRef), At(kNoteRef) - QPoint(0, 200)));
+    ASSERT_TRUE(watch_->Focus(window_));
+    Keys("ctrl+z"); // the drag: back to 60
+    // One burst: each key well within a second of the one before.
+    for (const char* key : {"Up", "Up", "Up", "End"}) {
+        ASSERT_TRUE(watch_->Keys(key));
+    }
+    QThread::msleep(kKeysSettle.count());
+    Keys("ctrl+z");       // the keys, all of them
+    Keys("ctrl+shift+z"); // and again
+    Keys("ctrl+z");
+
+    ExpectOnTheWire({ConverterParameter(36, 127), ConverterParameter(36, 127),
+                     ConverterParameter(36, 60), // the drag taken back
+                     ConverterParameter(36, 61), ConverterParameter(36, 62),
+                     ConverterParameter(36, 63), ConverterParameter(36, 127),
+                     ConverterParameter(36, 60), // the keys taken back: as the drag
+                     ConverterParameter(36, 127), ConverterParameter(36, 60)},
+                    "HistoryOnScreen label keys");
+    CloseEditor();
+    EXPECT_EQ(editor_.ReadPresets(), PresetFile());
+}
+
 // With real-time sending off the same keys send nothing; what the presets hold at the close is
 // what the last redo left.
 TEST_F(HistoryOnScreenTest, WithoutRealTimeTheKeysSendNothingAndTheFileGetsTheResult) {

@@ -284,7 +284,7 @@ bool ScreenWatch::Close(WindowId window) {
     return x11::SendClose(display_, window);
 }
 
-bool ScreenWatch::Stroke(unsigned long keysym, bool shifted) {
+bool ScreenWatch::Key(unsigned long keysym, bool shifted) {
     const KeyCode key = XKeysymToKeycode(display_, keysym);
     const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
     if (key == 0 || (shifted && shift == 0)) {
@@ -311,7 +311,7 @@ bool ScreenWatch::Type(const QString& text) {
         // tells whether Shift makes them.
         const KeySym symbol = c.unicode();
         const KeyCode key = XKeysymToKeycode(display_, symbol);
-        if (key == 0 || !Stroke(symbol, XkbKeycodeToKeysym(display_, key, 0, 0) != symbol)) {
+        if (key == 0 || !Key(symbol, XkbKeycodeToKeysym(display_, key, 0, 0) != symbol)) {
             return false;
         }
     }
@@ -320,7 +320,7 @@ bool ScreenWatch::Type(const QString& text) {
 
 bool ScreenWatch::PressKey(const char* name) {
     const KeySym symbol = XStringToKeysym(name);
-    return symbol != NoSymbol && Stroke(symbol, false);
+    return symbol != NoSymbol && Key(symbol);
 }
 
 std::optional<QSize> ScreenWatch::MinimumSize(WindowId window) {

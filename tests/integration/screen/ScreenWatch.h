@@ -61,6 +61,9 @@ public:
     // A click with a button (1 left, 3 right) at `at`, in the window's pixels; `at` may lie
     // outside the window (a menu it opened).
     [[nodiscard]] bool Click(WindowId window, QPoint at, unsigned button = 1);
+    // A key (an X keysym, <X11/keysym.h>) pressed and released on the keyboard (XTest), with
+    // Shift held when asked; it goes to the window that has the keyboard.
+    [[nodiscard]] bool Key(unsigned long keysym, bool shift = false);
     // WM_DELETE_WINDOW, as the title bar's close button sends it.
     [[nodiscard]] bool Close(WindowId window);
     // Types `text` (printable ASCII) on the keyboard, into whatever has the keyboard now.
@@ -95,8 +98,6 @@ public:
 
 private:
     [[nodiscard]] QImage CapturePixmap(unsigned long pixmap, QSize size);
-    // One key press and release, with Shift held when `shifted`.
-    [[nodiscard]] bool Stroke(unsigned long keysym, bool shifted);
     // The pointer to `at` in `window`; false when the window is gone.
     [[nodiscard]] bool MoveTo(WindowId window, QPoint at);
 

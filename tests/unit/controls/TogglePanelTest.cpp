@@ -2,6 +2,8 @@
 
 #include "QtPrinters.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -179,6 +181,25 @@ TEST_F(TogglePanelTest, AHiddenPanelKeepsItsColour) {
     panel_->show();
     EXPECT_FALSE(panel_->IsOn());
     EXPECT_EQ(Grab().pixelColor(6, 6), kSilver);
+}
+
+// Tab reaches the panel; Space switches it as a click does, once however long it is held.
+TEST_F(TogglePanelTest, SpaceIsAClick) {
+    EXPECT_EQ(panel_->focusPolicy(), Qt::TabFocus);
+    QTest::keyClick(panel_, Qt::Key_Space);
+    EXPECT_EQ(clicks_, 1);
+    QTest::keyPress(panel_, Qt::Key_Space);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QApplication::sendEvent(panel_, &held);
+    }
+    QTest::keyRelease(panel_, Qt::Key_Space);
+    EXPECT_EQ(clicks_, 2) << "a held key repeats, the panel switches once";
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Up, Qt::Key_X}) {
+        QTest::keyClick(panel_, key);
+    }
+    QTest::keyClick(panel_, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(clicks_, 2) << "other keys are the window's";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -82,7 +83,7 @@ TEST_F(TsnpotlabTest, NewLabelDefaults) {
     EXPECT_TRUE(fresh.AlwayDetect());
     EXPECT_EQ(fresh.Mouvement(), zelton::controls::posVertical);
     EXPECT_FALSE(fresh.AutoSize());
-    EXPECT_EQ(fresh.focusPolicy(), Qt::ClickFocus); // a click or a drag takes the keyboard
+    EXPECT_EQ(fresh.focusPolicy(), Qt::StrongFocus); // Tab, a click or a drag takes the keyboard
 }
 
 struct DragCase {
@@ -575,6 +576,140 @@ TEST_F(TsnpotlabTest, ChangeByUserIsADragStepToThatValue) {
 
 } // namespace
 
+// --- the keys ---
+
+namespace {
+
+struct KeyCase {
+    const char* what;
+    int min, max, state;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    std::vector<int> reported; // the state at each OnChange
+};
+
+class TsnpotlabKeysTest : public TsnpotlabTest, public ::testing::WithParamInterface<KeyCase> {};
+
+// Each key is one step reported as a drag step reports it; a key that cannot move the value
+// reports nothing, and a key with a modifier is left to the window.
+TEST_P(TsnpotlabKeysTest, EachKeyIsOneStepReportedAsADragStep) {
+    const KeyCase keys = GetParam();
+    Configure(keys.min, keys.max, 96, keys.state);
+    for (const auto& [key, modifiers] : keys.keys) {
+        QTest::keyClick(label_, key, modifiers);
+    }
+    std::vector<int> reported;
+    for (const Change& change : changes_) {
+        reported.push_back(change.state);
+        EXPECT_EQ(change.caption, QString::number(change.state)) << "shown before the report";
+    }
+    EXPECT_EQ(reported, keys.reported);
+    EXPECT_EQ(label_->State(), keys.reported.empty() ? keys.state : keys.reported.back());
+    EXPECT_EQ(probe_->Count(), static_cast<int>(keys.reported.size()));
+}
+
+constexpr Qt::KeyboardModifiers kPlain = Qt::NoModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TsnpotlabKeysTest,
+    ::testing::Values(
+        KeyCase{"up and down",
+                0,
+                255,
+                24,
+                {{Qt::Key_Up, kPlain}, {Qt::Key_Up, kPlain}, {Qt::Key_Down, kPlain}},
+                {25, 26, 25}},
+        KeyCase{"page up and down by Max / 10",
+                0,
+                255,
+                24,
+                {{Qt::Key_PageUp, kPlain}, {Qt::Key_PageDown, kPlain}, {Qt::Key_PageDown, kPlain}},
+                {49, 24, 0}},
+        KeyCase{"page up near Max stops at Max",
+                0,
+                255,
+                240,
+                {{Qt::Key_PageUp, kPlain}, {Qt::Key_PageUp, kPlain}},
+                {255}},
+        KeyCase{"home and end", 1, 16, 5, {{Qt::Key_End, kPlain}, {Qt::Key_Home, kPlain}}, {16, 1}},
+        KeyCase{"up at Max", 1, 16, 16, {{Qt::Key_Up, kPlain}, {Qt::Key_End, kPlain}}, {}},
+        KeyCase{"down at Min",
+                0,
+                127,
+                0,
+                {{Qt::Key_Down, kPlain}, {Qt::Key_Home, kPlain}, {Qt::Key_PageDown, kPlain}},
+                {}},
+        KeyCase{"page keys with Max below 10 step by 0",
+                0,
+                7,
+                3,
+                {{Qt::Key_PageUp, kPlain}, {Qt::Key_PageDown, kPlain}},
+                {}},
+        KeyCase{"the keypad's keys",
+                0,
+                127,
+                60,
+                {{Qt::Key_Up, Qt::KeypadModifier}, {Qt::Key_End, Qt::KeypadModifier}},
+                {61, 127}},
+        KeyCase{"keys with a modifier are the window's",
+                0,
+                127,
+                60,
+                {{Qt::Key_Up, Qt::ControlModifier},
+                 {Qt::Key_Down, Qt::ShiftModifier},
+                 {Qt::Key_Home, Qt::AltModifier}},
+                {}},
+        KeyCase{"other keys do nothing",
+                0,
+                127,
+                60,
+                {{Qt::Key_Left, kPlain},
+                 {Qt::Key_Right, kPlain},
+                 {Qt::Key_Space, kPlain},
+                 {Qt::Key_Plus, kPlain},
+                 {Qt::Key_5, kPlain}},
+                {}}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+        std::string name = info.param.what;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
+
+// A label whose Max was lowered below its state (the PIC 16F876 chosen while "Poly4" shows) takes
+// its next change clamped, from a key as from a drag.
+TEST_F(TsnpotlabTest, AKeyAfterMaxWasLoweredTakesTheClampedValue) {
+    Configure(0, 4, 25, 4);
+    label_->SetMax(2);
+    QTest::keyClick(label_, Qt::Key_Down);
+    EXPECT_EQ(changes_, (std::vector<Change>{{2, "2", 0}}));
+}
+
+TEST_F(TsnpotlabTest, KeysDoNothingDuringADrag) {
+    Configure(0, 255, 96, 24);
+    Press(Qt::LeftButton, 100);
+    QTest::keyClick(label_, Qt::Key_Up);
+    QTest::keyClick(label_, Qt::Key_End);
+    EXPECT_EQ(label_->State(), 24);
+    EXPECT_TRUE(changes_.empty());
+    Release(Qt::LeftButton, 100);
+}
+
+// A key the label does not take goes on to its parent (a dialog's Return and Escape).
+TEST_F(TsnpotlabTest, KeysItDoesNotTakeReachTheParent) {
+    struct Parent : QWidget {
+        std::vector<int> keys;
+        void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+    };
+    Parent parent;
+    auto* label = new Tsnpotlab(&parent);
+    QTest::keyClick(label, Qt::Key_Return);
+    QTest::keyClick(label, Qt::Key_Escape);
+    QTest::keyClick(label, Qt::Key_Up);
+    EXPECT_EQ(parent.keys, (std::vector<int>{Qt::Key_Return, Qt::Key_Escape}));
+}
+
+} // namespace
+
 // --- gestures: what one user action spans, for the owner's edit history ---
 
 namespace zelton::controls {
@@ -585,7 +720,12 @@ protected:
     void SetUp() override {
         TsnpotlabTest::SetUp();
         label_->OnGestureBegin = [this](Tsnpotlab*, Tsnpotlab::Gesture gesture) {
-            events_.push_back(gesture == Tsnpotlab::Gesture::Wheel ? "wheel" : "mouse");
+            static const std::map<Tsnpotlab::Gesture, std::string> names = {
+                {Tsnpotlab::Gesture::Mouse, "mouse"},
+                {Tsnpotlab::Gesture::Wheel, "wheel"},
+                {Tsnpotlab::Gesture::Key, "key"},
+                {Tsnpotlab::Gesture::Tool, "tool"}};
+            events_.push_back(names.at(gesture));
         };
         label_->OnGestureEnd = [this](Tsnpotlab*) { events_.push_back("end"); };
         const auto change = label_->OnChange;
@@ -648,6 +788,32 @@ TEST_F(TsnpotlabGestureTest, AGestureLeftOpenEndsAtTheNextPress) {
     label_->SetState(70);
     label_->ChangeByUser(71);
     EXPECT_EQ(events_, (std::vector<std::string>{"change 59", "end", "change 71"}));
+}
+
+// Each key that moves the value is a gesture of its own around its change; a key that cannot
+// move it is none. A tool's call is a gesture too.
+TEST_F(TsnpotlabGestureTest, EachKeyThatMovesTheValueAndEachToolCallIsAGesture) {
+    Configure(1, 16, 32, 15);
+    QTest::keyClick(label_, Qt::Key_Up);
+    QTest::keyClick(label_, Qt::Key_Up); // at Max
+    QTest::keyClick(label_, Qt::Key_End);
+    QTest::keyClick(label_, Qt::Key_Home);
+    label_->StepByUser(1, Tsnpotlab::Gesture::Tool); // at Min already
+    label_->StepByUser(9, Tsnpotlab::Gesture::Tool);
+    EXPECT_EQ(events_, (std::vector<std::string>{"key", "change 16", "end", "key", "change 1",
+                                                 "end", "tool", "change 9", "end"}));
+}
+
+// A key pressed while the right button is held belongs to the mouse's gesture, which the key
+// leaves open.
+TEST_F(TsnpotlabGestureTest, AKeyDuringARightPressJoinsItsGesture) {
+    Configure(0, 127, 150, 60);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(At(50)),
+                      label_->mapToGlobal(QPointF(At(50))), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(label_, &press);
+    QTest::keyClick(label_, Qt::Key_Up);
+    EXPECT_EQ(events_, (std::vector<std::string>{"mouse", "change 61"}));
 }
 
 } // namespace

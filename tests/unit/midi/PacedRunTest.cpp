@@ -123,6 +123,9 @@ public:
     MMRESULT midiInUnprepareHeader(HMIDIIN, MIDIHDR*, std::uint32_t) override {
         return MMSYSERR_INVALHANDLE;
     }
+    MMRESULT midiInGetDropped(HMIDIIN, MIDIINDROPPED*, std::uint32_t) override {
+        return MMSYSERR_INVALHANDLE;
+    }
     MMRESULT midiInClose(HMIDIIN) override { return MMSYSERR_INVALHANDLE; }
     MMRESULT midiInGetDropped(HMIDIIN, MIDIINDROPPED*, std::uint32_t) override {
         return MMSYSERR_INVALHANDLE;

@@ -10,6 +10,8 @@
 #include "preset/PresetBytes.h"
 #include "preset/PresetText.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -56,6 +58,27 @@ protected:
         QTest::keyClick(target != nullptr ? target : &Form(), key, modifiers);
     }
     void Undo() { Key(Qt::Key_Z); }
+    // Plain keys to a control that was given the keyboard, as Tab gives it.
+    void KeysTo(const char* name, std::initializer_list<Qt::Key> keys) {
+        auto* control = Form().findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        if (!control->hasFocus()) {
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([control] { return control->hasFocus(); })) << name;
+        }
+        for (const Qt::Key key : keys) {
+            QTest::keyClick(control, key);
+        }
+    }
+    // A value set on a label through its accessible value, as an assistive tool sets it; done
+    // once the event loop has run.
+    void SetByTool(const char* name, int value) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Label(name));
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(face->valueInterface(), nullptr);
+        face->valueInterface()->setCurrentValue(value);
+        QApplication::processEvents();
+    }
     // A value label reporting a change as a key or an assistive tool would: an edit no gesture
     // brackets, which is a step of its own once the event loop has run.
     void Edit(const char* name, int state) {
@@ -128,6 +151,19 @@ protected:
             ClickPanel(21);
             return kRangeByte;
         }
+        if (kind == "keys") {
+            KeysTo("snpotlab3", {Qt::Key_Up, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Down});
+            EXPECT_EQ(StoredByte(kClockDivider), 24 + 1 + 1 + 25 - 1);
+            return kClockDivider;
+        }
+        if (kind == "space") {
+            KeysTo("Panel21", {Qt::Key_Space});
+            return kRangeByte;
+        }
+        if (kind == "tool") {
+            SetByTool("snpotlab12", 40);
+            return kTriggerThreshold;
+        }
         ADD_FAILURE() << "no such kind " << kind;
         return 0;
     }
@@ -162,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, EachKindOfStep,
     ::testing::Values(StepCase{"drag", true}, StepCase{"drag", false}, StepCase{"wheel", true},
                       StepCase{"wheel", false}, StepCase{"list", true}, StepCase{"list", false},
-                      StepCase{"bpm", true}, StepCase{"toggle", true}, StepCase{"toggle", false}),
+                      StepCase{"bpm", true}, StepCase{"toggle", true}, StepCase{"toggle", false},
+                      StepCase{"keys", true}, StepCase{"keys", false}, StepCase{"space", true},
+                      StepCase{"space", false}, StepCase{"tool", true}),
     [](const ::testing::TestParamInfo<StepCase>& info) {
         return std::string(info.param.kind) + (info.param.realTime ? "RealTime" : "Offline");
     });
@@ -210,6 +248,93 @@ TEST_F(WindowHistoryTest, AWheelBurstIsOneStepAndAPauseStartsAnother) {
     EXPECT_EQ(StoredByte(kTriggerDuration), 1);
 }
 
+// Keys that bring a label to where a drag brought it are taken back as the drag is: the same
+// message, and made again the same way.
+TEST_F(WindowHistoryTest, KeysUndoneSendWhatAnUndoneDragSends) {
+    RealTime(true);
+    Drag("snpotlab11", 20);
+    const int dragged = Label("snpotlab11")->State();
+    ASSERT_GT(dragged, 1);
+    service_.ClearWire(out_);
+    Undo();
+    const std::vector<Bytes> dragUndone = WireOf(out_);
+    service_.ClearWire(out_);
+    Redo();
+    const std::vector<Bytes> dragRedone = WireOf(out_);
+    Undo();
+    ASSERT_EQ(Stored(0), kStartPreset);
+    ASSERT_EQ(dragUndone, (std::vector<Bytes>{Parameter(0, 35 + kTriggerDuration, 1)}));
+
+    for (int i = 1; i < dragged; ++i) {
+        KeysTo("snpotlab11", {Qt::Key_Up});
+    }
+    ASSERT_EQ(StoredByte(kTriggerDuration), dragged);
+    service_.ClearWire(out_);
+    Undo();
+    EXPECT_EQ(Stored(0), kStartPreset);
+    EXPECT_EQ(WireOf(out_), dragUndone);
+    service_.ClearWire(out_);
+    Redo();
+    EXPECT_EQ(StoredByte(kTriggerDuration), dragged);
+    EXPECT_EQ(WireOf(out_), dragRedone);
+}
+
+// A burst of keys ends when the keys rest, and when another control is used; keys that cannot
+// move the value change nothing. Each Ctrl+Z shows where a step began.
+TEST_F(WindowHistoryTest, WhereABurstOfKeysEnds) {
+    KeysTo("snpotlab12", {Qt::Key_Up, Qt::Key_Up});
+    KeysTo("snpotlab12", {Qt::Key_Up}); // soon after: the same step
+    QTest::qWait(static_cast<int>(kBurstGap.count()) + 200);
+    KeysTo("snpotlab12", {Qt::Key_Up}); // 16, after a rest
+    KeysTo("snpotlab11", {Qt::Key_Up});
+    KeysTo("snpotlab12", {Qt::Key_Up}); // 17, after keys on another label
+    Wheel("snpotlab12", 1);
+    KeysTo("snpotlab12", {Qt::Key_Up}); // 19, after the wheel
+    ClickPanel(21);
+    KeysTo("snpotlab12", {Qt::Key_Up, Qt::Key_Home}); // 20 and 0, after a click
+    KeysTo("snpotlab12", {Qt::Key_Home, Qt::Key_Down, Qt::Key_PageDown});
+    ASSERT_EQ(StoredByte(kTriggerThreshold), 0);
+    ASSERT_EQ(StoredByte(kTriggerDuration), 2);
+
+    struct After {
+        int threshold, duration;
+        bool rangeAsAtStart;
+    };
+    const std::vector<After> undone = {{19, 2, false}, {19, 2, true}, {18, 2, true}, {17, 2, true},
+                                       {16, 2, true},  {16, 1, true}, {15, 1, true}, {12, 1, true}};
+    for (std::size_t i = 0; i < undone.size(); ++i) {
+        Undo();
+        EXPECT_EQ(StoredByte(kTriggerThreshold), undone[i].threshold) << "undo " << i + 1;
+        EXPECT_EQ(StoredByte(kTriggerDuration), undone[i].duration) << "undo " << i + 1;
+        EXPECT_EQ(StoredByte(kRangeByte) == kStartPreset[static_cast<std::size_t>(kRangeByte)],
+                  undone[i].rangeAsAtStart)
+            << "undo " << i + 1;
+    }
+    EXPECT_EQ(Stored(0), kStartPreset);
+}
+
+// A key held down is one step however long it repeats; leaving the label and coming back begins
+// a new step, however soon.
+TEST_F(WindowHistoryTest, AKeyHeldDownIsOneStepAndLeavingTheLabelEndsIt) {
+    KeysTo("snpotlab3", {});
+    for (int i = 0; i < 30; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), i > 0);
+        QApplication::sendEvent(Label("snpotlab3"), &repeat);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(Label("snpotlab3"), &release);
+    EXPECT_EQ(StoredByte(kClockDivider), 54);
+
+    Label("snpotlab11")->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Label("snpotlab11")->hasFocus(); }));
+    KeysTo("snpotlab3", {Qt::Key_Down});
+    EXPECT_EQ(StoredByte(kClockDivider), 53);
+    Undo();
+    EXPECT_EQ(StoredByte(kClockDivider), 54);
+    Undo();
+    EXPECT_EQ(StoredByte(kClockDivider), 24);
+}
+
 // A loaded parameter file is one step; taking it back sends the bytes it changed, paced as a
 // bulk send, on the channel of the preset as it is then.
 TEST_F(WindowHistoryTest, ALoadedFileIsOneStepAndItsBytesGoBackPaced) {
@@ -224,7 +349,8 @@ TEST_F(WindowHistoryTest, ALoadedFileIsOneStepAndItsBytesGoBackPaced) {
     EXPECT_EQ(service_.Wire(out_).size(), static_cast<std::size_t>(kPresetSize));
     BackToTheWindow(); // from the progress window
     service_.ClearWire(out_);
-
+    // The progress window gives the keyboard back to the main window once the loop has run.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &Form(); }));
     Undo();
     EXPECT_EQ(Stored(0), kStartPreset);
     EXPECT_EQ(MasterLabel(), 1);
