@@ -209,7 +209,13 @@ TEST_F(FirstMinutesTest, PickingOutAloneOpensTheOutput) {
     ExpectNoBox(3s, "after picking Out");
     picture_ = watch_->CaptureDrawn(window_, kDrawTimeout);
     Save(picture_, QStringLiteral("midi-out-picked"));
-    const QStringList out = ReadTexts(picture_.copy(devices[1]));
+    // The focused field's blinking text cursor stands before the first letter, where OCR may
+    // take it for a character: three pictures 350 ms apart hold at least one without it.
+    QStringList out = ReadTexts(picture_.copy(devices[1]));
+    for (int i = 0; i < 2; ++i) {
+        QThread::msleep(350);
+        out += ReadTexts(watch_->Capture(window_).copy(devices[1]));
+    }
     EXPECT_TRUE(AnyReads(
         out, [](const QString& text) { return ShowsFromFirstLetter(text, kConverterName, 12); }))
         << "Out reads " << Readings(out);

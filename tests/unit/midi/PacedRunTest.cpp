@@ -127,9 +127,6 @@ public:
         return MMSYSERR_INVALHANDLE;
     }
     MMRESULT midiInClose(HMIDIIN) override { return MMSYSERR_INVALHANDLE; }
-    MMRESULT midiInGetDropped(HMIDIIN, MIDIINDROPPED*, std::uint32_t) override {
-        return MMSYSERR_INVALHANDLE;
-    }
     MMRESULT midiInGetErrorText(MMRESULT error, char* text, std::uint32_t size) override {
         return CopyServiceErrorText(error, text, size);
     }
