@@ -63,11 +63,17 @@ mkdir -p build/fuzz/corpus build/fuzz/findings
     -max_total_time=60 -max_len=4096 -rss_limit_mb=256 -malloc_limit_mb=64 \
     -print_final_stats=1 ../corpus ../../../tests/fuzz/corpus) >build/fuzz/run.log 2>&1 ||
   { tail -n 60 build/fuzz/run.log; echo "test: the input path fuzz target failed"; exit 1; }
-rss() { grep -o "$1 .*rss: [0-9]*Mb" build/fuzz/run.log | tail -n 1 | sed 's/.*rss: \([0-9]*\)Mb/\1/'; }
-first=$(rss INITED) last=$(rss DONE)
-echo "fuzz: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' build/fuzz/run.log), resident ${first} MB at start, ${last} MB at the end"
+# Flat memory is judged once the fuzzer has warmed up: until its 2048th run it grows by its own
+# corpus and coverage tables (about 35 MB from a fresh clone's four seeds), and ASan's quarantine
+# fills up to its 16 MB.
+rss() { sed -n "s/.*rss: \([0-9]*\)Mb.*/\1/p" | head -n 1; }
+first=$(awk '$1 ~ /^#[0-9]+$/ && substr($1, 2) + 0 >= 2048' build/fuzz/run.log | rss)
+[[ -n $first ]] || first=$(grep INITED build/fuzz/run.log | rss)
+last=$(grep DONE build/fuzz/run.log | rss)
+echo "fuzz: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' build/fuzz/run.log), resident" \
+  "$(grep INITED build/fuzz/run.log | rss) MB at start, ${first} MB once warm, ${last} MB at the end"
 if ((last - first > 32)); then
-  echo "test: the input path's memory grew by $((last - first)) MB over the fuzz run"
+  echo "test: the input path's memory grew by $((last - first)) MB over the fuzz run once warm"
   exit 1
 fi
 
