@@ -453,9 +453,14 @@ TYPED_TEST_P(MidiServiceContract, SystemExclusiveIsKeptUpToItsLongestAndTheRestC
     }
     if (kept < kLongest) {
         // Chunks lost on the way (the MIDI system ran late): the message came shorter than the
-        // longest kept, and the rest of the test has nothing to judge.
-        EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, (kLongest - kept + 255) / 256))
-            << "only " << kept << " bytes came";
+        // longest kept, and the rest of the test has nothing to judge. Without its first chunk
+        // nothing of it is a message: the one chunk lost made the rest stray bytes.
+        const std::size_t lost = kept == 0 ? 1 : (kLongest - kept + 255) / 256;
+        const MIDIINDROPPED dropped = this->Dropped(handle);
+        EXPECT_TRUE(this->bench_.ExcusedInputLoss(name, lost))
+            << "only " << kept << " bytes came; dropped: " << dropped.fragments << " fragments, "
+            << dropped.strayBytes << " stray bytes, " << dropped.sysexCut << " cut, "
+            << dropped.overruns << " overruns";
         this->CloseInput(handle, buffers);
         return;
     }
