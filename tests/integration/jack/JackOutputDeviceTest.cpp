@@ -169,7 +169,15 @@ TEST(JackOutputDevice, AMessageOfACycleItsClientEndedLateIsUnconfirmedAndOneInTi
         return;
     }
     EXPECT_EQ(second, MMSYSERR_NOERROR);
-    ASSERT_FALSE(report.arrivals.empty());
+    if (report.arrivals.empty() && test::RanLate(report)) {
+        // In place in time, but the server ran the reader late or left it out of that cycle.
+        std::printf("AMessageOfACycleItsClientEndedLate...: excused: the message in time was "
+                    "confirmed and lost to the reader with %zu xruns, %zu cycles without it\n",
+                    report.xrunFrames.size(), report.skipFrames.size());
+        return;
+    }
+    ASSERT_FALSE(report.arrivals.empty())
+        << "confirmed, yet the reader got nothing while the server ran in time";
     // The late message may or may not have reached this reader (a client reader runs after us
     // even when we are late); the one in time came last.
     EXPECT_EQ(report.arrivals.back().bytes, inTime.bytes) << report.errors;
@@ -269,7 +277,25 @@ TEST(JackOutputDevice, APacedRunGoesOneMessageACycleEachThePauseAfterTheOneBefor
     for (std::size_t i = 1; i < report.arrivals.size(); ++i) {
         const std::uint32_t from = report.arrivals[i - 1].frame;
         const std::uint32_t to = report.arrivals[i].frame;
-        EXPECT_GE(to - from, pause) << "gap before arrival " << i;
+        if (to - from < pause) {
+            // Only where the message before reached the sink a cycle late, the server running
+            // late then: this one still came a whole pause after it was due, two pauses after
+            // the one before that.
+            const std::uint32_t before = i >= 2 ? report.arrivals[i - 2].frame : from;
+            const bool late =
+                i >= 2 && to - before >= 2 * pause &&
+                (test::XrunBetween(report.xrunFrames, before, to,
+                                   test::kXrunSlackPeriods * period) ||
+                 (test::OnPipeWire() && test::LeftOutBetween(report, before, to, period)));
+            EXPECT_TRUE(late) << "a gap of " << to - from << " frames before arrival " << i
+                              << ", under the pause of " << pause;
+            if (late) {
+                std::printf("APacedRunGoesOneMessageACycle...: excused: a gap of %u frames "
+                            "before arrival %zu, the one before it late with the server\n",
+                            to - from, i);
+            }
+            continue;
+        }
         if (to - from != step) {
             const bool excused =
                 test::XrunBetween(report.xrunFrames, from, to, test::kXrunSlackPeriods * period) ||
